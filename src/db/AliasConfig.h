@@ -1,0 +1,34 @@
+#pragma once
+// The database alias "Account": configuration of the database layer, shared by
+// the three programs. A settings file (INI) in the user's configuration folder,
+// or the file named by ZOV_ACCOUNT_CONFIG:
+//
+//   [Account]
+//   Driver=QPSQL          ; or QSQLITE
+//   Database=zov          ; SQLite: the file's path
+//   Host=db.example.local
+//   Port=5432
+//   User=clerk
+//   Login=true            ; ask user name and password at the first statement
+//
+// No file at all means the embedded default: a SQLite file in the user's data
+// folder. A password is never part of the configuration.
+
+#include <QString>
+
+namespace db {
+
+struct AliasConfig {
+    QString driver = QStringLiteral("QSQLITE");
+    QString database;
+    QString host;
+    int port = 0;
+    QString user;
+    bool loginPrompt = false;
+
+    static QString configPath();
+    static QString defaultSqlitePath();
+    static AliasConfig load();
+};
+
+} // namespace db

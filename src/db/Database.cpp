@@ -1,0 +1,131 @@
+#include "db/Database.h"
+
+#include "db/AliasConfig.h"
+#include "db/LoginDialog.h"
+#include "platform/Errors.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace db {
+namespace {
+
+const QString kConnection = QStringLiteral("Account");
+
+Database::LoginProvider& loginProvider()
+{
+    static Database::LoginProvider provider = [](QString& user, QString& password) {
+        return LoginDialog::ask(user, password);
+    };
+    return provider;
+}
+
+Dialect& currentDialect()
+{
+    static Dialect d = Dialect::SQLite;
+    return d;
+}
+
+QSqlDatabase openConnection()
+{
+    const AliasConfig c = AliasConfig::load();
+    if (!QSqlDatabase::isDriverAvailable(c.driver))
+        throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 찾을 수 없습니다.").arg(c.driver));
+
+    QSqlDatabase d = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
+                                                        : QSqlDatabase::addDatabase(c.driver, kConnection);
+    if (d.driverName() != c.driver) {
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+        d = QSqlDatabase::addDatabase(c.driver, kConnection);
+    }
+    d.setDatabaseName(c.database);
+    d.setHostName(c.host);
+    if (c.port > 0)
+        d.setPort(c.port);
+    QString user = c.user;
+    QString password;
+    if (c.loginPrompt) {
+        if (!loginProvider()(user, password))
+            throw DbError(QStringLiteral("로그인이 취소되었습니다."));
+    }
+    d.setUserName(user);
+    d.setPassword(password);
+
+    if (c.driver == QLatin1String("QSQLITE")) {
+        currentDialect() = Dialect::SQLite;
+        // The programs never create the database: a missing file is an error,
+        // not a new empty database.
+        if (!QFileInfo::exists(c.database))
+            throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(c.database));
+        // A saver waiting for another's write lock waits instead of failing at once.
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        currentDialect() = Dialect::PostgreSQL;
+        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    const bool ok = d.open();
+    // The password is not kept beyond the open connection.
+    password.fill(QLatin1Char(' '));
+    if (!ok) {
+        const QString text = errorText(d.lastError());
+        d.setPassword(QString());
+        throw DbError(text);
+    }
+    d.setPassword(QString());
+    return d;
+}
+
+} // namespace
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("데이터베이스 오류");
+    return text;
+}
+
+QSqlDatabase Database::connection()
+{
+    if (QSqlDatabase::contains(kConnection)) {
+        QSqlDatabase d = QSqlDatabase::database(kConnection, false);
+        if (d.isOpen())
+            return d;
+    }
+    return openConnection();
+}
+
+Dialect Database::dialect()
+{
+    connection();
+    return currentDialect();
+}
+
+bool Database::isOpen()
+{
+    return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
+}
+
+void Database::reset()
+{
+    if (QSqlDatabase::contains(kConnection)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(kConnection, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+}
+
+void Database::setLoginProvider(LoginProvider provider) { loginProvider() = std::move(provider); }
+
+void Database::check(bool ok, const QSqlError& error)
+{
+    if (!ok)
+        throw DbError(errorText(error));
+}
+
+} // namespace db

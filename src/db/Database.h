@@ -1,0 +1,34 @@
+#pragma once
+// The connection behind the alias "Account". It opens at the first statement;
+// when the alias asks for a login, the login dialog comes first. A cancelled or
+// refused login, like every other failure, is a DbError.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace db {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+class Database {
+public:
+    // The open connection; opens it (and asks for the login) when needed.
+    static QSqlDatabase connection();
+    static Dialect dialect();
+    static bool isOpen();
+    // Closes and forgets the connection; the next statement reads the alias again.
+    static void reset();
+
+    // Asks for user name and password; returns false when cancelled.
+    using LoginProvider = std::function<bool(QString& user, QString& password)>;
+    static void setLoginProvider(LoginProvider provider);
+
+    // Throws DbError with the server's message when `ok` is false.
+    static void check(bool ok, const class QSqlError& error);
+};
+
+// The server's message of an error, for the error box.
+QString errorText(const class QSqlError& error);
+
+} // namespace db

@@ -1,0 +1,22 @@
+#pragma once
+// The statements are kept in the text the system gives them, written for a
+// Transact-SQL server. Before a statement runs, it is adapted for the server
+// the alias talks to:
+//  - a select item "name = expression" becomes "expression AS name";
+//  - "+" becomes "||" (the system joins texts with "+" and never adds numbers
+//    in a statement);
+// String literals, parameters and everything else pass unchanged.
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+QString adaptSql(const QString& tsql, Dialect dialect);
+
+// The names of the parameters (":name") of a statement, each once, in order.
+QStringList parameterNames(const QString& sql);
+
+} // namespace db

@@ -1,0 +1,93 @@
+#pragma once
+// The statement object the forms use: SQL lines, named parameters beginning
+// with "tb" (one name may stand several times; every occurrence takes the
+// value), open / execute, first / next / end of data, an exact record count,
+// fields by name (letter case ignored) and re-finding a row by a column's value.
+//
+// A reading statement holds its whole result, so the count is exact and the
+// grids show every row. Texts arrive without trailing blanks, whatever the
+// server pads fixed-width columns with.
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+namespace db {
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(const QString& name = QString(), QObject* parent = nullptr);
+
+    // Statement text.
+    void close();
+    void clearSql();
+    void addSql(const QString& line);
+    void setSql(const QStringList& lines);
+    const QStringList& sql() const { return m_sql; }
+    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+
+    // Parameters, by name without the colon. Setting a name the statement does
+    // not carry is an error, and so is running with a parameter left unset.
+    void setText(const QString& param, const QString& value);
+    void setFloat(const QString& param, double value);
+    void setDateTime(const QString& param, const QDateTime& value);
+
+    void prepare();
+    // Runs a reading statement and keeps its rows; the first row is current.
+    void open();
+    // Runs a writing statement; returns the number of rows it touched.
+    int execSql();
+
+    bool isOpen() const { return m_open; }
+    int recordCount() const { return m_open ? int(m_rows.size()) : 0; }
+    bool isEmpty() const { return recordCount() == 0; }
+
+    // Cursor.
+    void first();
+    void next();
+    bool eof() const;
+    int recNo() const { return m_current; }
+    void setRecNo(int row);
+    // Moves to the first row whose `column` equals `value` (ignoring letter case
+    // when asked); returns false and stays put when none does.
+    bool locate(const QString& column, const QString& value, bool ignoreCase = true);
+
+    // Fields of the current row. A missing field is a DbError.
+    QString fieldAsString(const QString& name) const;
+    double fieldAsFloat(const QString& name) const;
+    int fieldAsInteger(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+    // Raw access for the grids.
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString& name) const;
+    const QStringList& fieldNames() const { return m_fields; }
+    QVariant value(int row, int field) const;
+    static QString asString(const QVariant& v);
+
+signals:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+
+private:
+    void checkParameters() const;
+    QSqlQuery runStatement();
+    QVariant currentValue(const QString& name) const;
+
+    QString m_name;
+    QStringList m_sql;
+    QStringList m_paramNames;
+    QVariantMap m_params;
+    bool m_open = false;
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = 0;
+};
+
+} // namespace db

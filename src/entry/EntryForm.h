@@ -1,0 +1,114 @@
+#pragma once
+// The entry form: the main window of each program and the only place where
+// vouchers are typed. Its state lives in its controls: the entry mode in the
+// Hint of Panel7 ("1" idle, "2" a stored line pair chosen, "3" a new voucher
+// being typed), codes in the Hints of the lookup fields, the voucher number in
+// edSerial.
+
+#include "entry/LinePanel.h"
+#include "profiles/Profile.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+class DbGrid;
+namespace db {
+class Query;
+}
+
+class EntryForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit EntryForm(const Profile& profile, QWidget* parent = nullptr);
+    ~EntryForm() override;
+
+    const Profile& profile() const { return m_profile; }
+
+    // Creation steps after every control exists: centring, branch list, today's
+    // date, first voucher list, entry mode "1". A database error ends them
+    // (shown in the error box); the form still opens.
+    void FormCreate();
+
+    // Entry mode and buttons.
+    QString mode() const;
+    void setMode(const QString& mode);
+    void pEnabledBtn();
+    void pClear();
+    void InsertBtnClick();
+    void CancelBtnClick();
+    void CloseBtnClick();
+
+    // Voucher list.
+    void pQuery();
+    void pDeleteCount_Query();
+
+    // Voucher number and row key.
+    QString Serial_Zov_MaxValue(const QString& dateText);
+    QString Serial_MaxValue(const QString& lineText, const QString& formKindAndSide) const;
+    QString branchCode() const;
+    int branchIndex() const;
+
+    // Header fields.
+    void edDateExit();
+    void edDateKeyPress(QWidget* sender, int& key);
+    void cbKubunChange();
+    void cbKubunEnter();
+    void cbKubunExit();
+    void cbKubunKeyPress(QWidget* sender, int& key);
+    void edCR_Cr_Amt_01KeyPress(QWidget* sender, int& key);
+
+    // The shown text of an amount: `formatted` padded with leading blanks chosen
+    // by the length and sign of `plain`.
+    QString Str_StrToDouble(const QString& plain, const QString& formatted) const;
+
+    // Controls, named as on the form.
+    QLineEdit* edDate;
+    QComboBox* cbKubun;
+    QLineEdit* edSerial;
+    QFrame* Panel7;
+    QPushButton* InsertBtn;
+    QPushButton* CancelBtn;
+    QPushButton* SaveBtn;
+    QPushButton* DeleteBtn;
+    QPushButton* PrintBtn;
+    QPushButton* CloseBtn;
+    QFrame* Panel10;
+    std::array<LinePanel*, 4> panels;
+    DbGrid* DBGrid1;
+
+    // Statements on the alias "Account".
+    db::Query* Query1;
+    db::Query* Query2;
+    db::Query* Query_Max;
+    db::Query* Query_Sql;
+    db::Query* Panel_DisplayQuery;
+    db::Query* Delete_Query;
+    db::Query* Print_Count_Query;
+    db::Query* Print_Query;
+
+    LinePanel* panel(int line) const { return panels[line - 1]; }
+    // The first tab stop: line 1's debit account field.
+    QLineEdit* firstField() const { return panels[0]->cr(Field::Ac_ZovName); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildButtonBar();
+    void buildBody();
+    void setTabOrder();
+    void bindEvents();
+    void resetLinePanelsVisibleEnabled();
+    void resetLinePanelColors();
+    // Fills the voucher list statement; `oneVoucher` narrows it to the voucher in DBGrid1's Hint.
+    void fillVoucherListSql(bool oneVoucher);
+    bool leavingTowardsGrid() const;
+
+    const Profile& m_profile;
+    bool m_shownOnce = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Every event handler runs under this guard: an error of the database layer or
+// of a conversion ends the handler where it occurred and is shown in the error
+// box; the forms keep the state reached. No exception crosses Qt's event loop.
+
+#include <QWidget>
+#include <functional>
+#include <type_traits>
+
+namespace guard {
+
+// Runs fn; returns false when it ended with an error (already shown).
+bool run(QWidget* parent, const std::function<void()>& fn);
+
+// Wraps a handler so it can be connected to a signal.
+template <typename F>
+auto wrap(QWidget* parent, F fn)
+{
+    // Signals may carry arguments the handler does not take.
+    return [parent, fn](auto&&... args) {
+        if constexpr (std::is_invocable_v<F, decltype(args)...>)
+            run(parent, [&] { fn(args...); });
+        else
+            run(parent, [&] { fn(); });
+    };
+}
+
+} // namespace guard
