@@ -1,0 +1,93 @@
+#pragma once
+// What the tests share: a fresh database per test on SQLite or on the
+// throwaway PostgreSQL server, captured message boxes, and the real forms.
+
+#include "platform/MessageBox.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+class QWidget;
+struct Profile;
+struct ProgramForms;
+
+namespace testsupport {
+
+// The drivers every database test runs on. PostgreSQL needs ZOV_TEST_PG_HOST
+// (and ZOV_TEST_PG_PORT, ZOV_TEST_PG_USER); with ZOV_REQUIRE_PG=1, as in CI,
+// its absence is a failure, never a silent skip.
+QStringList drivers();
+// Adds the column "driver" and one row per driver, named after it.
+void addDriverRows();
+// The same, for a _data() function that also has its own columns: call once per case.
+QString driverLabel(const QString& driver);
+
+class TestDatabase {
+public:
+    // A new, empty database with the schema; the alias "Account" points at it.
+    explicit TestDatabase(const QString& driver, bool demoData = false);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& driver() const { return m_driver; }
+    bool isPostgres() const { return m_driver == QLatin1String("QPSQL"); }
+    // A connection of its own for fixtures and checks.
+    QSqlDatabase& fixture() { return m_fixture; }
+    void exec(const QString& sql);
+    QVariant scalar(const QString& sql);
+    QList<QStringList> rows(const QString& sql);
+    void runScript(const QString& path);
+    const QString& configPath() const { return m_configPath; }
+
+    // A voucher row as the save writes it, for fixtures. Amount goes to Cr_Amt
+    // on side "01" and to Dr_Amt on side "02".
+    void insertVoucherRow(const QString& serialZov, const QString& line, const QString& side,
+                          const QString& date, const QString& branch, const QString& formKind,
+                          const QString& account = QString(), const QString& text = QString(),
+                          double amount = 0, const QString& kubunZov = QStringLiteral("3"));
+
+private:
+    QString m_driver;
+    QString m_connectionName;
+    QString m_pgDatabase;
+    QString m_configPath;
+    QTemporaryDir m_dir;
+    QSqlDatabase m_fixture;
+};
+
+// Writes an alias configuration file and points ZOV_ACCOUNT_CONFIG at it.
+QString writeAliasConfig(const QString& dir, const QString& driver, const QString& database,
+                         const QString& host = QString(), int port = 0, const QString& user = QString(),
+                         bool login = false);
+
+// Captures every message box while alive.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    QList<QPair<msg::Kind, QString>> messages;
+    QStringList texts() const;
+    void clear() { messages.clear(); }
+};
+
+// The program's forms as the program block creates them; the entry form shown.
+std::unique_ptr<ProgramForms> startForms(const Profile& profile);
+
+template <typename T = QWidget>
+T* child(QWidget* form, const QString& name);
+
+} // namespace testsupport
+
+#include <QWidget>
+template <typename T>
+T* testsupport::child(QWidget* form, const QString& name)
+{
+    return form->findChild<T*>(name);
+}
