@@ -1,6 +1,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/VoucherNumber.h"
 #include "entry/sh_unit.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
@@ -391,21 +392,7 @@ QString EntryForm::branchCode() const { return conv::formatFloat(QStringLiteral(
 
 QString EntryForm::Serial_Zov_MaxValue(const QString& dateText)
 {
-    Query_Max->close();
-    Query_Max->setSql({QStringLiteral("Select  Serial_Max = max(Serial_Zov)"), QStringLiteral("From    Account_Zov_AA"),
-                       QStringLiteral("Where   Date_Day = :tbDate_Day")});
-    Query_Max->setText(QStringLiteral("tbDate_Day"), dateText);
-    Query_Max->open();
-    const QString largest = Query_Max->fieldAsString(QStringLiteral("Serial_Max"));
-    QString result;
-    if (largest.isEmpty()) {
-        result = dateText + QStringLiteral("-00000001");
-    } else {
-        const int sequence = conv::strToInt(largest.mid(11, 8));
-        result = dateText + QLatin1Char('-') + conv::formatFloat(QStringLiteral("00000000"), double(sequence) + 1);
-    }
-    Query_Max->close();
-    return result;
+    return nextVoucherNumber(*Query_Max, dateText);
 }
 
 QString EntryForm::Serial_MaxValue(const QString& lineText, const QString& formKindAndSide) const
