@@ -37,12 +37,7 @@ int runProgram(const Profile& profile, int argc, char** argv)
     EntryForm* entry = forms->entry;
     QObject::connect(&instance, &SingleInstance::raiseRequested, entry, [entry] {
         qInfo("%s: brought to the front by a later start", qPrintable(entry->profile().programName));
-        if (entry->isMinimized()) {
-            entry->showNormal();
-        } else {
-            entry->raise();
-            entry->activateWindow();
-        }
+        bringToFront(entry);
     });
     // The entry form is the main form: closing it ends the program, also
     // while dialogs are on screen.

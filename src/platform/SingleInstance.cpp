@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QWidget>
 
 namespace {
 const QByteArray kRaise = "raise\n";
@@ -49,9 +50,9 @@ bool SingleInstance::raiseRunningInstance()
     if (!socket.waitForConnected(2000))
         return false;
     socket.write(kRaise);
-    socket.flush();
-    if (!socket.waitForBytesWritten(2000))
-        return false;
+    // flush() may already have written everything, leaving nothing to wait for.
+    if (!socket.flush())
+        socket.waitForBytesWritten(2000);
     // The answer tells us the running instance really took the request.
     if (!socket.waitForReadyRead(3000))
         return false;
@@ -79,4 +80,14 @@ void SingleInstance::listen()
             });
         }
     });
+}
+
+void bringToFront(QWidget* window)
+{
+    if (window->isMinimized()) {
+        window->showNormal();
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
 }

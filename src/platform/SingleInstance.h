@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLocalServer;
+class QWidget;
 class QLockFile;
 
 class SingleInstance : public QObject {
@@ -38,3 +39,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };
+
+// What a raise request does to the main window: restore it when minimised,
+// otherwise bring it to the front.
+void bringToFront(QWidget* window);
