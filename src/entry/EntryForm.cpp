@@ -184,8 +184,16 @@ void EntryForm::bindEvents()
     events::onKeyPress(cbKubun, [this](QWidget* s, int& k) { cbKubunKeyPress(s, k); });
     // A choice from the list and every change of the typed text.
     connect(cbKubun, &QComboBox::activated, this, guard::wrap(this, [this](int) { cbKubunChange(); }));
-    connect(cbKubun->lineEdit(), &QLineEdit::textEdited, this,
-            guard::wrap(this, [this](const QString&) { cbKubunChange(); }));
+    connect(cbKubun->lineEdit(), &QLineEdit::textEdited, this, guard::wrap(this, [this](const QString& text) {
+                // Keep the chosen entry in step with a typed text that names one, so
+                // that leaving the field does not choose it a second time.
+                const int i = cbKubun->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                if (i >= 0 && i != cbKubun->currentIndex()) {
+                    const QSignalBlocker block(cbKubun);
+                    cbKubun->setCurrentIndex(i);
+                }
+                cbKubunChange();
+            }));
 
     for (LinePanel* p : panels) {
         for (Row row : {Row::Debit, Row::Credit}) {

@@ -1,0 +1,333 @@
+// The voucher list of the entry form and the header fields that choose it:
+// which rows are listed, and how leaving or typing in the date and branch
+// requery and reset the form.
+
+#include "TestSupport.h"
+
+#include "db/Query.h"
+#include "entry/EntryForm.h"
+#include "entry/Program.h"
+#include "platform/DbGrid.h"
+#include "platform/Hint.h"
+#include "profiles/Profile.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kDate = QStringLiteral("2001-05-30");
+
+// A line pair as the save writes it.
+void linePair(TestDatabase& d, const QString& voucher, const QString& line, const QString& branch = "00000",
+              const QString& kind = "A006", const QString& date = kDate, const QString& kubunZov = "3", double amount = 1000)
+{
+    d.insertVoucherRow(voucher, line, "01", date, branch, kind, "손익", "debit " + line, amount, kubunZov);
+    d.insertVoucherRow(voucher, line, "02", date, branch, kind, "급여", "credit " + line, amount, kubunZov);
+}
+
+void branches(TestDatabase& d)
+{
+    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
+    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
+}
+
+// Types any text, Korean too, one character at a time as a keyboard would.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+QStringList listedKeys(EntryForm* f)
+{
+    QStringList keys;
+    for (f->Query1->first(); !f->Query1->eof(); f->Query1->next())
+        keys << f->Query1->fieldAsString("serial_ttt");
+    keys.sort();
+    f->Query1->first();
+    return keys;
+}
+
+} // namespace
+
+class TestVoucherList : public QObject {
+    Q_OBJECT
+private slots:
+    void listsOnlyThisProgramsLinePairs_data() { addDriverRows(); }
+    void listsOnlyThisProgramsLinePairs();
+    void gridShowsTheColumnsAsTitled();
+    void leavingTheDate_data();
+    void leavingTheDate();
+    void leavingHeaderTowardsTheListOnlyStartsANewVoucher();
+    void typingInTheBranchRequeriesAtEveryChange();
+    void keyFilters_data();
+    void keyFilters();
+    void enterMovesToTheNextTabStop_data();
+    void enterMovesToTheNextTabStop();
+};
+
+void TestVoucherList::listsOnlyThisProgramsLinePairs()
+{
+    QFETCH(QString, driver);
+    TestDatabase d(driver);
+    branches(d);
+    const QString v1 = kDate + "-00000001";
+    for (const char* line : {"01", "02", "03"})
+        linePair(d, v1, line);
+    linePair(d, kDate + "-00000002", "01", "00000", "A005");             // another program's voucher
+    linePair(d, kDate + "-00000003", "01", "00000", "A006", kDate, "4");  // another voucher kind
+    linePair(d, "2001-05-31-00000001", "01", "00000", "A006", "2001-05-31"); // another date
+    linePair(d, kDate + "-00000004", "01", "00001");                      // another branch
+    linePair(d, kDate + "-00000005", "01", "00009");                      // a branch without its row
+    // A line without its credit row.
+    d.insertVoucherRow(kDate + "-00000006", "01", "01", kDate, "00000", "A006", "손익", "alone", 777);
+
+    MessageLog log;
+    EntryForm f(profileZov_Project8());
+    f.FormCreate();
+    f.edDate->setText(kDate);
+    f.pQuery();
+    QCOMPARE(listedKeys(&f), QStringList({v1 + "01", v1 + "02", v1 + "03", kDate + "-0000000601"}));
+    QVERIFY(f.Query1->locate("serial_ttt", kDate + "-0000000601"));
+    QCOMPARE(f.Query1->fieldAsString("ac_text1"), QString("alone"));
+    QCOMPARE(f.Query1->fieldAsString("ac_text2"), QString());
+    QCOMPARE(f.Query1->fieldAsString("ac_ZovName2"), QString());
+    QCOMPARE(f.Query1->fieldAsFloat("Dr_Amt2"), 0.0);
+    QCOMPARE(f.Query1->fieldAsFloat("Cr_Amt1"), 777.0);
+    QVERIFY(f.Query1->locate("serial_ttt", (v1 + "02").toLower()));
+    QCOMPARE(f.Query1->fieldAsString("ac_text2"), QString("credit 02"));
+    QCOMPARE(f.Query1->fieldAsString("total"), QString("본사/서울"));
+    QCOMPARE(f.Query1->fieldAsString("serial_bun"), QString("02"));
+
+    // The one voucher after a delete.
+    setHint(f.DBGrid1, v1);
+    f.pDeleteCount_Query();
+    QCOMPARE(listedKeys(&f), QStringList({v1 + "01", v1 + "02", v1 + "03"}));
+    QCOMPARE(f.DBGrid1->currentIndex().row(), 0);
+
+    // Another program lists its own voucher of that date and branch.
+    EntryForm f7(profileZov_Project7());
+    f7.FormCreate();
+    f7.edDate->setText(kDate);
+    f7.pQuery();
+    QCOMPARE(listedKeys(&f7), QStringList({kDate + "-0000000201"}));
+
+    // No branch chosen: nothing matches.
+    f.cbKubun->setEditText("없는 지점");
+    QCOMPARE(f.branchCode(), QString("-00001"));
+    f.pQuery();
+    QCOMPARE(f.Query1->recordCount(), 0);
+    QVERIFY(log.messages.isEmpty());
+}
+
+void TestVoucherList::gridShowsTheColumnsAsTitled()
+{
+    TestDatabase d("QSQLITE");
+    branches(d);
+    d.insertVoucherRow(kDate + "-00000001", "01", "01", kDate, "00000", "A006", "손익", "memo", 1234567);
+    EntryForm f(profileZov_Project8());
+    f.FormCreate();
+    f.edDate->setText(kDate);
+    f.pQuery();
+    QAbstractItemModel* m = f.DBGrid1->model();
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"기준일자", "본지점구분", "차  변     적  요  기  재  사  항", "차변  계정과목  이름",
+                                  "차  변   금  액", "대  변     적  요  기  재  사  항", "대변  계정과목  이름",
+                                  "대  변   금  액"}));
+    QCOMPARE(m->data(m->index(0, 4)).toString(), QString("1,234,567"));
+    QCOMPARE(m->data(m->index(0, 7)).toString(), QString("0"));
+    QVERIFY(m->data(m->index(0, 4), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    QCOMPARE(f.DBGrid1->columnWidth(1), 60);
+    QCOMPARE(f.DBGrid1->columnWidth(4), 115);
+}
+
+void TestVoucherList::leavingTheDate_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("warnings");
+    for (const QString& d : drivers()) {
+        const QString l = driverLabel(d);
+        QTest::newRow(qPrintable(l + " unchanged")) << d << kDate << 0;
+        QTest::newRow(qPrintable(l + " one-digit month")) << d << "2001-5-30" << 1;
+        QTest::newRow(qPrintable(l + " letters")) << d << "abc" << 2;
+        QTest::newRow(qPrintable(l + " ten characters, no date")) << d << "2001-02-30" << 1;
+    }
+}
+
+void TestVoucherList::leavingTheDate()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, typed);
+    QFETCH(int, warnings);
+    TestDatabase d(driver);
+    branches(d);
+    linePair(d, kDate + "-00000001", "01");
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    f->setMode("3");
+    f->pEnabledBtn();
+    f->panel(2)->setColor(aquaColor());
+    f->panel(1)->cr(Field::Ac_ZovName)->setText("typed");
+
+    f->edDate->setFocus();
+    f->edDate->setText(typed);
+    QTest::keyClick(f->edDate, Qt::Key_Tab);
+
+    QCOMPARE(log.messages.size(), warnings);
+    for (const auto& m : log.messages) {
+        QCOMPARE(m.first, msg::Kind::Warning);
+        QCOMPARE(m.second, typed + " : 유효하지 않은 날짜 형식입니다.");
+    }
+    if (warnings > 0)
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->edDate));
+    // Requeried with the text as typed, idle, emptied.
+    QCOMPARE(f->Query1->recordCount(), typed == kDate ? 1 : 0);
+    QCOMPARE(f->mode(), QString("1"));
+    QVERIFY(!f->SaveBtn->isEnabled());
+    QCOMPARE(f->panel(2)->color(), btnFaceColor());
+    QVERIFY(f->panel(1)->cr(Field::Ac_ZovName)->text().isEmpty());
+    QCOMPARE(f->edDate->text(), typed);
+}
+
+void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
+{
+    TestDatabase d("QSQLITE");
+    branches(d);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    QSignalSpy opened(f->Query1, &db::Query::opened);
+    for (QWidget* header : {static_cast<QWidget*>(f->edDate), static_cast<QWidget*>(f->cbKubun)}) {
+        f->setMode("1");
+        f->pEnabledBtn();
+        header->setFocus();
+        f->cbKubun->hidePopup();
+        f->edDate->setText("junk");
+        f->DBGrid1->setFocus();
+        QCOMPARE(f->mode(), QString("3"));
+        // Buttons are not refreshed and nothing is queried.
+        QVERIFY(f->InsertBtn->isEnabled());
+        QCOMPARE(opened.count(), 0);
+        f->edDate->setText(kDate);
+    }
+    QVERIFY(log.messages.isEmpty());
+}
+
+void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
+{
+    TestDatabase d("QSQLITE");
+    branches(d);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    f->cbKubun->setFocus();
+    QVERIFY(f->cbKubun->view()->isVisible()); // the list drops down on entering
+    f->cbKubun->hidePopup();
+    QSignalSpy opened(f->Query1, &db::Query::opened);
+    f->cbKubun->lineEdit()->selectAll();
+    typeText(f->cbKubun->lineEdit(), "부산");
+    QCOMPARE(opened.count(), 2);
+    QCOMPARE(f->branchIndex(), -1);
+    f->cbKubun->lineEdit()->setText(QString());
+    typeText(f->cbKubun->lineEdit(), "부산지점/부산");
+    QCOMPARE(f->branchIndex(), 1);
+    QCOMPARE(f->branchCode(), QString("00001"));
+    // Leaving elsewhere applies the branch once more and resets the form.
+    opened.clear();
+    f->setMode("3");
+    f->edDate->setFocus();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(f->mode(), QString("1"));
+    QVERIFY(!f->cbKubun->view()->isVisible());
+    QVERIFY(log.messages.isEmpty());
+}
+
+void TestVoucherList::keyFilters_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("date digits and minus") << "edDate" << "2001-05-30" << "2001-05-30" << 0;
+    QTest::newRow("date refuses point") << "edDate" << "20.1" << "201" << 1;
+    QTest::newRow("date refuses letters") << "edDate" << "2a0b" << "20" << 2;
+    QTest::newRow("amount accepts point") << "edCR_Cr_Amt_02" << "-12.5" << "-12.5" << 0;
+    QTest::newRow("amount refuses letters and comma") << "edCR_Cr_Amt_01" << "1,2x3" << "123" << 2;
+    QTest::newRow("amount refuses blank") << "edCR_Cr_Amt_04" << "1 2" << "12" << 1;
+}
+
+void TestVoucherList::keyFilters()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, refusals);
+    TestDatabase d("QSQLITE");
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    auto* edit = f->findChild<QLineEdit*>(control);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->clear();
+    QStringList captions;
+    connect(f, &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(log.messages.size(), refusals);
+    for (const auto& m : log.messages) {
+        QCOMPARE(m.first, msg::Kind::Plain);
+        QCOMPARE(m.second, QString("잘못 입력하셨습니다"));
+    }
+    QVERIFY(captions.contains("success") || shown.isEmpty());
+    QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
+    // Clipboard keys are characters too, and refused.
+    log.clear();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(log.messages.size(), 1);
+}
+
+void TestVoucherList::enterMovesToTheNextTabStop_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("date to branch") << "edDate" << "cbKubun";
+    QTest::newRow("name to name") << "edCR_Sawon_Name_01" << "edCR_Buser_Name_01";
+    QTest::newRow("description to item") << "edDR_Ac_Text_03" << "edDR_Item_Name_03";
+    QTest::newRow("amount skips the disabled cells") << "edCR_Cr_Amt_01" << "edDR_Ac_ZovName_01";
+    QTest::newRow("branch wraps to line 1") << "cbKubun" << "edCR_Ac_ZovName_01";
+}
+
+void TestVoucherList::enterMovesToTheNextTabStop()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    TestDatabase d("QSQLITE");
+    branches(d);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    auto* source = forms->entry->findChild<QWidget*>(from);
+    source->setFocus();
+    if (auto* combo = qobject_cast<QComboBox*>(source))
+        combo->hidePopup();
+    QTest::keyClick(source, Qt::Key_Return);
+    // The branch list drops down when entered, so ask the form, not the application.
+    QCOMPARE(forms->entry->focusWidget()->objectName(), to);
+    QVERIFY(log.messages.isEmpty());
+}
+
+QTEST_MAIN(TestVoucherList)
+#include "tst_voucher_list.moc"
