@@ -46,6 +46,29 @@ CREATE UNIQUE INDEX IF NOT EXISTS ux_account_zov_aa_line
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
     ON Account_Zov_AA (Date_Day, Serial_Zov);
 
+-- The voucher list matches date || branch against '%...%'; a trigram index
+-- answers such a pattern. pg_trgm ships with postgresql-contrib and is a
+-- trusted extension, so the database owner may create it.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_list_trgm
+    ON Account_Zov_AA USING gin ((Date_Day || Kubun_Bon) gin_trgm_ops);
+
+-- The statements compare trimmed texts, and an index serves such a comparison
+-- only when it is built on the very same expression (after "+" became "||").
+-- Panel load, its line numbers, the remaining-rows count after a delete and
+-- the print select a voucher by its trimmed number.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov
+    ON Account_Zov_AA ((rtrim(Serial_Zov)));
+
+-- The delete removes a line pair by number and line joined.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov_bun
+    ON Account_Zov_AA ((rtrim(Serial_Zov) || rtrim(Serial_Bun)));
+
+-- The change rewrites one row by date, number, line and side joined.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_row
+    ON Account_Zov_AA ((rtrim(Date_Day) || rtrim(Serial_Zov) || rtrim(Serial_Bun) || rtrim(Serial_CrDr)));
+
 -- Copy counter for the voucher print: the report joins against these rows.
 CREATE TABLE IF NOT EXISTS Zov_Print (
     Tot char(2)

@@ -46,6 +46,28 @@ CREATE UNIQUE INDEX IF NOT EXISTS ux_account_zov_aa_line
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
     ON Account_Zov_AA (Date_Day, Serial_Zov);
 
+-- The voucher list matches date || branch against '%...%', which no index can
+-- seek. This narrow index seeks on form kind and side and tests the pattern on
+-- its own entries, so only the rows of the date and branch are read. A wider,
+-- covering index made the planner choose a worse plan.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_list
+    ON Account_Zov_AA (Form_Kubun, Serial_CrDr, Date_Day, Kubun_Bon);
+
+-- The statements compare trimmed texts, and an index serves such a comparison
+-- only when it is built on the very same expression (after "+" became "||").
+-- Panel load, its line numbers, the remaining-rows count after a delete and
+-- the print select a voucher by its trimmed number.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov
+    ON Account_Zov_AA ((rtrim(Serial_Zov)));
+
+-- The delete removes a line pair by number and line joined.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov_bun
+    ON Account_Zov_AA ((rtrim(Serial_Zov) || rtrim(Serial_Bun)));
+
+-- The change rewrites one row by date, number, line and side joined.
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_row
+    ON Account_Zov_AA ((rtrim(Date_Day) || rtrim(Serial_Zov) || rtrim(Serial_Bun) || rtrim(Serial_CrDr)));
+
 -- Copy counter for the voucher print: the report joins against these rows.
 CREATE TABLE IF NOT EXISTS Zov_Print (
     Tot char(2)

@@ -196,6 +196,15 @@ void EntryForm::bindEvents()
             }));
 
     for (LinePanel* p : panels) {
+        const int line = p->line();
+        for (Field f : kLookupFields)
+            events::onExit(p->cr(f), [this, line, f] { lookupFieldExit(line, Row::Debit, f); });
+        // The credit row's other lookup fields are filled by the dialogs and launch nothing.
+        events::onExit(p->dr(Field::Ac_ZovName), [this, line] { lookupFieldExit(line, Row::Credit, Field::Ac_ZovName); });
+        events::onExit(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtExit(line); });
+        events::onClick(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtClick(line); });
+        events::onExit(p->cr(Field::Ac_Text), [this, line] { edCR_Ac_TextExit(line); });
+        events::onExit(p->dr(Field::Item_Name), [this, line] { edDR_Item_NameExit(line); });
         for (Row row : {Row::Debit, Row::Credit}) {
             for (Field f : kRowFields) {
                 QLineEdit* e = p->edit(row, f);
@@ -276,6 +285,15 @@ void EntryForm::pClear()
 {
     edSerial->clear();
     for (LinePanel* p : panels) {
+        const int line = p->line();
+        for (Field f : kLookupFields)
+            events::onExit(p->cr(f), [this, line, f] { lookupFieldExit(line, Row::Debit, f); });
+        // The credit row's other lookup fields are filled by the dialogs and launch nothing.
+        events::onExit(p->dr(Field::Ac_ZovName), [this, line] { lookupFieldExit(line, Row::Credit, Field::Ac_ZovName); });
+        events::onExit(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtExit(line); });
+        events::onClick(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtClick(line); });
+        events::onExit(p->cr(Field::Ac_Text), [this, line] { edCR_Ac_TextExit(line); });
+        events::onExit(p->dr(Field::Item_Name), [this, line] { edDR_Item_NameExit(line); });
         for (Row row : {Row::Debit, Row::Credit}) {
             for (Field f : kRowFields) {
                 QLineEdit* e = p->edit(row, f);
@@ -498,3 +516,115 @@ void keyFilter(EntryForm* form, QWidget* sender, int& key, bool allowPoint)
 
 void EntryForm::edDateKeyPress(QWidget* sender, int& key) { keyFilter(this, sender, key, false); }
 void EntryForm::edCR_Cr_Amt_01KeyPress(QWidget* sender, int& key) { keyFilter(this, sender, key, true); }
+
+// ---- lookup launchers -----------------------------------------------------------
+
+bool EntryForm::leaveGuard() const
+{
+    // Heading for the header, the list or these buttons keeps the field's code.
+    static const QStringList kGuarded = {"edDate", "cbKubun", "DBGrid1", "SaveBtn", "DeleteBtn", "PrintBtn", "CloseBtn", "Panel7"};
+    return kGuarded.contains(events::activeControlName(const_cast<EntryForm*>(this)));
+}
+
+void EntryForm::headerCheck()
+{
+    if (branchIndex() == -1 || cbKubun->currentText().isEmpty()) {
+        msg::warning(this, QStringLiteral("본지점 구분을 선택하세요."));
+        cbKubun->setFocus(Qt::OtherFocusReason);
+    }
+    if (edDate->text().isEmpty() || edDate->text().size() != 10) {
+        msg::warning(this, QStringLiteral("기준일자를 선택하세요."));
+        edDate->setFocus(Qt::OtherFocusReason);
+    }
+    if (mode() != QLatin1String("2"))
+        setMode(QStringLiteral("3"));
+    pEnabledBtn();
+}
+
+void EntryForm::lookupFieldExit(int line, Row row, Field field)
+{
+    LinePanel* p = panel(line);
+    QLineEdit* edit = p->edit(row, field);
+    const bool account = field == Field::Ac_ZovName;
+    if (account && events::activeControlName(this) == p->edit(row, Field::Kubun_Name)->objectName())
+        headerCheck();
+    if (leaveGuard())
+        return;
+
+    int number = 0;
+    switch (field) {
+    case Field::Ac_ZovName: number = row == Row::Debit ? 1 : 7; break;
+    case Field::Kubun_Name: number = 2; break;
+    case Field::Sawon_Name: number = 3; break;
+    case Field::Buser_Name: number = 4; break;
+    case Field::Project_Name: number = 5; break;
+    case Field::Item_Name: number = 6; break;
+    default: return;
+    }
+    LookupDialog* d = m_dialogs[number];
+    if (!d)
+        return;
+    const QString target = QString::number(line);
+    d->edAc_code2->clear();
+    d->edAc_Name2->clear();
+    d->edSearch->clear();
+    if (number == 2) {
+        // No operator's choice: the filter's own change handling does not run.
+        const QSignalBlocker block(m_dialogs.Form2()->cbCheck);
+        m_dialogs.Form2()->cbCheck->setCurrentIndex(0);
+    }
+    setHint(d->edSearch, target);
+    d->edSearch->setText(edit->text());
+    setHint(edit, QString());
+    // An attribute field holding only blanks opens nothing; an account field always lists.
+    if (!account && Str_RemoveSpaces(edit->text()).isEmpty())
+        return;
+    if (number == 2) {
+        m_dialogs.Form2()->pQuery();
+    } else {
+        d->Query1->close();
+        d->Query1->setText(d->searchParameter(), QLatin1Char('%') + Str_RemoveSpaces(d->edSearch->text()) + QLatin1Char('%'));
+        d->Query1->open();
+    }
+    d->showModeless();
+}
+
+// ---- amount, description and focus handlers -----------------------------------
+
+void EntryForm::edCR_Cr_AmtExit(int line)
+{
+    LinePanel* p = panel(line);
+    const double typed = Str_ToFloat(Str_TrimLeft(p->cr(Field::Cr_Amt)->text()));
+    p->cr(Field::Cr_Amt)->setText(Str_AmountText(typed));
+    const double zero = Str_ToFloat(Str_TrimLeft(QStringLiteral("0")));
+    p->cr(Field::Dr_Amt)->setText(Str_AmountText(zero));
+    p->dr(Field::Cr_Amt)->setText(Str_AmountText(zero));
+    // The credit amount is the debit amount as shown, rounded to whole units.
+    const double shown = Str_ToFloat(Str_TrimLeft(p->cr(Field::Cr_Amt)->text()));
+    p->dr(Field::Dr_Amt)->setText(Str_AmountText(shown));
+}
+
+void EntryForm::edCR_Cr_AmtClick(int line)
+{
+    QLineEdit* amount = panel(line)->cr(Field::Cr_Amt);
+    if (mode() != QLatin1String("2") || events::activeControlName(this) != amount->objectName())
+        return;
+    amount->setText(conv::formatFloat(QStringLiteral("0"), Str_ToFloat(Str_RemoveSpaces(amount->text()))));
+    amount->selectAll();
+}
+
+void EntryForm::edCR_Ac_TextExit(int line)
+{
+    panel(line)->dr(Field::Ac_Text)->setText(panel(line)->cr(Field::Ac_Text)->text());
+}
+
+void EntryForm::edDR_Item_NameExit(int line)
+{
+    const bool route = line == 4
+                       || (mode() == QLatin1String("2") && events::activeControlName(this) == QLatin1String("DBGrid1"));
+    if (!route)
+        return;
+    // In idle mode SaveBtn is disabled and refuses the focus: it stays on Panel7.
+    Panel7->setFocus(Qt::OtherFocusReason);
+    SaveBtn->setFocus(Qt::OtherFocusReason);
+}

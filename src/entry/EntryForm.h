@@ -6,6 +6,7 @@
 // edSerial.
 
 #include "entry/LinePanel.h"
+#include "lookup/LookupDialog.h"
 #include "profiles/Profile.h"
 
 #include <QComboBox>
@@ -61,6 +62,19 @@ public:
     void cbKubunKeyPress(QWidget* sender, int& key);
     void edCR_Cr_Amt_01KeyPress(QWidget* sender, int& key);
 
+    // Lookup launchers: leaving a lookup field of the debit row (any kind) or the
+    // credit row's account field opens its dialog for that line.
+    void setDialogs(const LookupDialogs& dialogs) { m_dialogs = dialogs; }
+    void lookupFieldExit(int line, Row row, Field field);
+    void headerCheck();
+    bool leaveGuard() const;
+
+    // Amount, description and focus handlers of a line.
+    void edCR_Cr_AmtExit(int line);
+    void edCR_Cr_AmtClick(int line);
+    void edCR_Ac_TextExit(int line);
+    void edDR_Item_NameExit(int line);
+
     // The shown text of an amount: `formatted` padded with leading blanks chosen
     // by the length and sign of `plain`.
     QString Str_StrToDouble(const QString& plain, const QString& formatted) const;
@@ -110,5 +124,6 @@ private:
     bool leavingTowardsGrid() const;
 
     const Profile& m_profile;
+    LookupDialogs m_dialogs;
     bool m_shownOnce = false;
 };

@@ -20,6 +20,7 @@ std::unique_ptr<ProgramForms> createProgramForms(const Profile& profile)
     forms->entry = new EntryForm(profile);
     forms->entry->FormCreate();
     forms->dialogs = createLookupDialogs(forms->entry, profile);
+    forms->entry->setDialogs(forms->dialogs);
     forms->print = new PrintForm(forms->entry);
     return forms;
 }

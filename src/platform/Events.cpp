@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace events {
 namespace {
@@ -32,6 +33,7 @@ public:
 
     Handler exit;
     Handler enter;
+    Handler click;
     KeyPressHandler keyPress;
 
 protected:
@@ -63,6 +65,12 @@ protected:
                 break;
             if (exit)
                 guard::run(m_control->window(), exit);
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (click && e->button() == Qt::LeftButton && m_control->rect().contains(e->position().toPoint()))
+                guard::run(m_control->window(), click);
             break;
         }
         case QEvent::KeyPress: {
@@ -123,6 +131,7 @@ bool isTabStop(QWidget* w, QWidget* window)
 
 void onExit(QWidget* control, Handler handler) { ControlFilter::of(control)->exit = std::move(handler); }
 void onEnter(QWidget* control, Handler handler) { ControlFilter::of(control)->enter = std::move(handler); }
+void onClick(QWidget* control, Handler handler) { ControlFilter::of(control)->click = std::move(handler); }
 void onKeyPress(QWidget* control, KeyPressHandler handler)
 {
     ControlFilter::of(control)->keyPress = std::move(handler);

@@ -22,6 +22,8 @@ using KeyPressHandler = std::function<void(QWidget* sender, int& key)>;
 void onExit(QWidget* control, Handler handler);
 void onEnter(QWidget* control, Handler handler);
 void onKeyPress(QWidget* control, KeyPressHandler handler);
+// A click with the left mouse button on the control.
+void onClick(QWidget* control, Handler handler);
 
 // Enter as Tab: the next tab stop after `from` in its window, forwards, wrapping.
 void focusNextTabStop(QWidget* from);

@@ -1,0 +1,82 @@
+#include "db/AllotmentTransaction.h"
+
+#include "db/Database.h"
+#include "platform/Errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace db {
+namespace {
+
+void run(QSqlDatabase& connection, const QString& sql)
+{
+    QSqlQuery q(connection);
+    if (!q.exec(sql))
+        throw DbError(errorText(q.lastError()));
+}
+
+} // namespace
+
+AllotmentTransaction::AllotmentTransaction(const QString& dateText)
+{
+    QSqlDatabase connection = Database::connection();
+    if (Database::dialect() == Dialect::SQLite) {
+        // A deferred BEGIN would let two savers read the same largest number
+        // and fail only at the first insert; IMMEDIATE waits for the write
+        // lock (within the connection's busy timeout) before anything is read.
+        run(connection, QStringLiteral("BEGIN IMMEDIATE"));
+        m_active = true;
+        return;
+    }
+
+    run(connection, QStringLiteral("BEGIN"));
+    m_active = true;
+    try {
+        // Released by the server at commit or rollback, also when the client dies.
+        QSqlQuery q(connection);
+        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))")))
+            throw DbError(errorText(q.lastError()));
+        q.bindValue(QStringLiteral(":date"), dateText);
+        if (!q.exec())
+            throw DbError(errorText(q.lastError()));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+AllotmentTransaction::~AllotmentTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+void AllotmentTransaction::commit()
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("No transaction to commit"));
+    QSqlDatabase connection = Database::connection();
+    // The driver's commit, not a plain "COMMIT": PostgreSQL answers COMMIT of
+    // an aborted transaction with a rollback, which only the driver reports
+    // as a failure. On SQLite a failed COMMIT (busy) leaves the transaction
+    // open; the destructor rolls it back.
+    if (!connection.commit())
+        throw DbError(errorText(connection.lastError()));
+    m_active = false;
+}
+
+void AllotmentTransaction::rollback() noexcept
+{
+    m_active = false;
+    try {
+        if (!Database::isOpen())
+            return;
+        Database::connection().rollback();
+    } catch (...) {
+        // Nothing more to do from a destructor; the server ends the
+        // transaction when the connection goes.
+    }
+}
+
+} // namespace db

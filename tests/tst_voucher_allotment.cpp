@@ -1,0 +1,294 @@
+// Voucher numbers: the next number of a date, the allotment transaction that
+// keeps numbers unique across instances, and the unique line index as the
+// last guard. Runs on SQLite and on the throwaway PostgreSQL server.
+
+#include "TestSupport.h"
+
+#include "db/AllotmentTransaction.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "entry/VoucherNumber.h"
+#include "platform/Errors.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+// A stored row for the fixtures: "number|branch|form kind|voucher kind"; the
+// date is the number's first ten characters.
+void storeRows(TestDatabase& database, const QStringList& rows)
+{
+    for (const QString& row : rows) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        const QString number = f.value(0);
+        const QString kubunZov = f.value(3, QStringLiteral("3"));
+        for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
+            database.insertVoucherRow(number, QStringLiteral("01"), side, number.left(10), f.value(1), f.value(2),
+                                      QString(), QString(), 0, kubunZov);
+    }
+}
+
+// Inserts one row on the alias connection, inside whatever transaction it holds.
+void insertOnAlias(const QString& number, const QString& date)
+{
+    db::Query q(QStringLiteral("Query_Sql"));
+    q.setSql({QStringLiteral("Insert Into Account_Zov_AA (Serial_Zov, Serial_Bun, Serial_CrDr, Date_Day)"),
+              QStringLiteral("Values (:tbSerial_Zov, '01', '01', :tbDate_Day)")});
+    q.setText(QStringLiteral("tbSerial_Zov"), number);
+    q.setText(QStringLiteral("tbDate_Day"), date);
+    q.execSql();
+}
+
+// Would another instance get the date's allotment right now? Asks from a
+// connection of its own and never waits.
+bool allotmentFree(TestDatabase& database, const QString& date)
+{
+    if (database.isPostgres()) {
+        QSqlQuery q(database.fixture());
+        // Outside a transaction the lock ends with the statement.
+        q.prepare(QStringLiteral("SELECT pg_try_advisory_xact_lock(hashtext(:date))"));
+        q.bindValue(QStringLiteral(":date"), date);
+        if (!q.exec() || !q.next())
+            throw DbError(q.lastError().text());
+        return q.value(0).toBool();
+    }
+    bool free = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        probe.setDatabaseName(database.fixture().databaseName());
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (!probe.open())
+            throw DbError(probe.lastError().text());
+        QSqlQuery q(probe);
+        free = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (free)
+            q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return free;
+}
+
+struct ScopeLeft : std::exception {};
+
+} // namespace
+
+class TestVoucherAllotment : public QObject {
+    Q_OBJECT
+private slots:
+    void nextNumber_data();
+    void nextNumber();
+    void allotmentHeldUntilScopeEnds_data();
+    void allotmentHeldUntilScopeEnds();
+    void uniqueLineIndex_data();
+    void uniqueLineIndex();
+    void concurrentSavesGetGaplessDistinctNumbers_data() { addDriverRows(); }
+    void concurrentSavesGetGaplessDistinctNumbers();
+};
+
+void TestVoucherAllotment::nextNumber_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    // Every case allots for 2001-05-30; an empty expectation means a ConvertError.
+    for (const QString& driver : drivers()) {
+        auto row = [&](const char* name) {
+            return std::ref(QTest::newRow(qPrintable(driverLabel(driver) + QLatin1Char('/') + QLatin1String(name)))
+                            << driver);
+        };
+        row("date without rows") << QStringList() << "2001-05-30-00000001";
+        row("largest over branches and kinds")
+            << QStringList{"2001-05-30-00000003|00000|A006", "2001-05-30-00000007|00004|A007",
+                           "2001-05-30-00000005|00001|A005|1"}
+            << "2001-05-30-00000008";
+        row("stays eight digits") << QStringList{"2001-05-30-00000008|00000|A006", "2001-05-30-00000009|00000|A006"}
+                                  << "2001-05-30-00000010";
+        row("other dates do not count")
+            << QStringList{"2001-05-29-00000041|00000|A006", "2001-05-31-00000052|00000|A006",
+                           "2001-05-30-00000002|00000|A006"}
+            << "2001-05-30-00000003";
+        row("only other dates") << QStringList{"2001-05-29-00000041|00000|A006", "2002-05-30-00000052|00000|A006"}
+                                << "2001-05-30-00000001";
+        row("no digits in the sequence") << QStringList{"2001-05-30-00000004|00000|A006", "2001-05-30-ABCDEFGH|00000|A006"}
+                                         << QString();
+    }
+}
+
+void TestVoucherAllotment::nextNumber()
+{
+    QFETCH(QString, driver);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    TestDatabase database(driver);
+    storeRows(database, stored);
+
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    if (expected.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(ConvertError, nextVoucherNumber(queryMax, QStringLiteral("2001-05-30")));
+        return;
+    }
+    QCOMPARE(nextVoucherNumber(queryMax, QStringLiteral("2001-05-30")), expected);
+    QVERIFY(!queryMax.isOpen());
+}
+
+void TestVoucherAllotment::allotmentHeldUntilScopeEnds_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("commit");
+    for (const QString& driver : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/commit"))) << driver << true;
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/error leaves the scope"))) << driver << false;
+    }
+}
+
+void TestVoucherAllotment::allotmentHeldUntilScopeEnds()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, commit);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    db::Query queryMax(QStringLiteral("Query_Max"));
+
+    try {
+        db::AllotmentTransaction allotment(date);
+        const QString number = nextVoucherNumber(queryMax, date);
+        QCOMPARE(number, QStringLiteral("2001-05-30-00000001"));
+        insertOnAlias(number, date);
+        QVERIFY(!allotmentFree(database, date));
+        if (database.isPostgres()) // keyed by the date: other dates go on
+            QVERIFY(allotmentFree(database, QStringLiteral("2001-05-31")));
+        if (commit)
+            allotment.commit();
+        else
+            throw ScopeLeft();
+    } catch (const ScopeLeft&) {
+    }
+
+    QVERIFY(allotmentFree(database, date));
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), commit ? 1 : 0);
+    // A rolled-back save leaves its number free; the connection is out of the
+    // transaction, so the next allotment begins afresh.
+    db::AllotmentTransaction next(date);
+    QCOMPARE(nextVoucherNumber(queryMax, date), commit ? QStringLiteral("2001-05-30-00000002") : QStringLiteral("2001-05-30-00000001"));
+    next.commit();
+    QVERIFY_THROWS_EXCEPTION(DbError, next.commit());
+}
+
+void TestVoucherAllotment::uniqueLineIndex_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused");
+    for (const QString& driver : drivers()) {
+        auto row = [&](const char* name) {
+            return std::ref(QTest::newRow(qPrintable(driverLabel(driver) + QLatin1Char('/') + QLatin1String(name)))
+                            << driver);
+        };
+        row("same number, line and side") << "01" << "01" << "00000" << "A006" << true;
+        row("same key from another branch and kind") << "01" << "01" << "00003" << "A005" << true;
+        row("other side") << "01" << "02" << "00000" << "A006" << false;
+        row("other line") << "02" << "01" << "00000" << "A006" << false;
+    }
+}
+
+void TestVoucherAllotment::uniqueLineIndex()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, line);
+    QFETCH(QString, side);
+    QFETCH(QString, branch);
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    TestDatabase database(driver);
+    const QString number = QStringLiteral("2001-05-30-00000001");
+    database.insertVoucherRow(number, QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("2001-05-30"),
+                              QStringLiteral("00000"), QStringLiteral("A006"));
+    auto second = [&] {
+        database.insertVoucherRow(number, line, side, QStringLiteral("2001-05-30"), branch, kind);
+    };
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(DbError, second());
+    else
+        second();
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), refused ? 1 : 2);
+}
+
+void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    const QString otherDate = QStringLiteral("2001-05-31");
+    const int workers = 8;
+    const int count = 25;
+    const QStringList kinds{QStringLiteral("A005"), QStringLiteral("A006"), QStringLiteral("A007")};
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    std::vector<std::unique_ptr<QProcess>> processes;
+    // Every worker saves on the same date from its own branch and form kind;
+    // one more saves on another date at the same time.
+    for (int i = 0; i <= workers; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProgram(QStringLiteral(ZOV_ALLOT_WORKER));
+        p->setArguments({i < workers ? date : otherDate, QString::number(count),
+                         QStringLiteral("%1").arg(i % 5, 5, 10, QLatin1Char('0')), kinds.at(i % 3)});
+        processes.push_back(std::move(p));
+    }
+    for (auto& p : processes)
+        p->start();
+    for (auto& p : processes) {
+        QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
+    }
+    // Every worker ends before anything is judged, so none outlives the database.
+    QStringList failures;
+    for (auto& p : processes) {
+        if (!p->waitForFinished(300000)) {
+            p->kill();
+            p->waitForFinished();
+            failures << QStringLiteral("a worker did not finish");
+        } else if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+            failures << QStringLiteral("exit %1: %2").arg(p->exitCode())
+                            .arg(QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+
+    auto expectedRows = [](const QString& day, int n) {
+        QList<QStringList> rows;
+        for (int k = 1; k <= n; ++k) {
+            const QString number = QStringLiteral("%1-%2").arg(day).arg(k, 8, 10, QLatin1Char('0'));
+            rows << QStringList{number, QStringLiteral("01")} << QStringList{number, QStringLiteral("02")};
+        }
+        return rows;
+    };
+    const QString select = QStringLiteral(
+        "select Serial_Zov, Serial_CrDr from Account_Zov_AA where Date_Day = '%1' order by Serial_Zov, Serial_CrDr");
+    // Each number once per side, 1 .. workers*count without a gap.
+    QCOMPARE(database.rows(select.arg(date)), expectedRows(date, workers * count));
+    QCOMPARE(database.rows(select.arg(otherDate)), expectedRows(otherDate, count));
+
+    // How much the savers interleaved, for the log only (scheduling decides).
+    const QList<QStringList> order = database.rows(QStringLiteral(
+        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_CrDr = '01' order by Serial_Zov").arg(date));
+    int switches = 0;
+    for (int k = 1; k < order.size(); ++k)
+        switches += order.at(k) != order.at(k - 1);
+    qInfo("%d changes of saver along %d numbers", switches, int(order.size()));
+}
+
+QTEST_MAIN(TestVoucherAllotment)
+#include "tst_voucher_allotment.moc"
