@@ -178,6 +178,8 @@ private slots:
     void arrowDownHandsBackTheRowLeftThenTheRowReached();
     void emptyResultEmptiesTheTargetFields_data() { addDriverRows(); }
     void emptyResultEmptiesTheTargetFields();
+    void failedSearchLeavesAnEmptyList_data() { addDriverRows(); }
+    void failedSearchLeavesAnEmptyList();
     void altF4IsRefused_data();
     void altF4IsRefused();
     void closeBtnHidesAndKeepsEverything_data() { addDriverRows(); }
@@ -195,7 +197,7 @@ private:
 
 void TestLookupDialogs::init()
 {
-    // One capture at a time: a capture ending removes the sink.
+    // One capture at a time: a capture ending puts back the sink from before it.
     m_log.reset();
     m_log = std::make_unique<MessageLog>();
 }
@@ -447,9 +449,13 @@ void TestLookupDialogs::searchPattern()
     QVERIFY(launch(d, "1", "no such name"));
     QCOMPARE(d->Query1->recordCount(), 0);
 
-    // The dialog's own search, by its button.
+    // The dialog's own search, by its button: clicked from the search field it
+    // searches on leaving the field and again for the button.
+    QCOMPARE(QApplication::focusWidget(), d->edSearch);
     d->edSearch->setText(search);
+    QSignalSpy opened(d->Query1, &db::Query::opened);
     QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
+    QCOMPARE(opened.count(), 2);
     QCOMPARE(firstCells(shownRows(d->DBGrid1)), codes);
     if (dialog == 3 && codes.size() == 1) {
         // Sex, the registration number joined with "-" and the remark are shown.
@@ -609,6 +615,35 @@ void TestLookupDialogs::emptyResultEmptiesTheTargetFields()
     QCOMPARE(debit->text(), QString());
     QVERIFY(!d->isVisible());
     QVERIFY(m_log->messages.isEmpty());
+}
+
+void TestLookupDialogs::failedSearchLeavesAnEmptyList()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver, true);
+    auto forms = startForms(profileZov_Project8());
+    LookupDialog* d = forms->dialogs[6];
+    QVERIFY(launch(d, "2", ""));
+    QCOMPARE(d->Query1->recordCount(), 4);
+    // Away from the search field first, whose exit would search too.
+    d->DBGrid1->setFocus();
+    database.exec("DROP TABLE Item_Table");
+
+    QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
+    QCOMPARE(m_log->messages.size(), 1);
+    QCOMPARE(m_log->messages.first().first, msg::Kind::Error);
+    QVERIFY2(m_log->messages.first().second.contains("item_table", Qt::CaseInsensitive),
+             qPrintable(m_log->messages.first().second));
+    QVERIFY(!d->Query1->isOpen());
+    QCOMPARE(d->DBGrid1->model()->rowCount(), 0);
+
+    // The closed list hands back empty texts, as an empty one does.
+    m_log->clear();
+    markLookupFields(forms->entry);
+    d->DBGrid1->setFocus();
+    pressKey(Qt::Key_Down);
+    QVERIFY(m_log->messages.isEmpty());
+    QCOMPARE(changedLookupFields(forms->entry), (QStringList{"edCR_Item_Name_02=|", "edDR_Item_Name_02=|"}));
 }
 
 // ---- keys and closing ---------------------------------------------------------------

@@ -17,15 +17,15 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     QString field;
     QString title;
     int chars;
 };
 
-// Grid columns `chars` characters wide. Most lists begin with an unbound
-// column of no width; their titles are centred.
-QVector<GridColumn> gridColumns(const DbGrid* grid, const QVector<ColumnSpec>& specs, bool leadingColumn,
+// Grid columns `chars` characters wide, after an unbound column of no width
+// where the list has one.
+QVector<GridColumn> gridColumns(const DbGrid* grid, const QVector<ColumnDef>& defs, bool leadingColumn,
                                 Qt::Alignment titleAlignment)
 {
     QVector<GridColumn> columns;
@@ -35,11 +35,11 @@ QVector<GridColumn> gridColumns(const DbGrid* grid, const QVector<ColumnSpec>& s
         c.titleAlignment = titleAlignment;
         columns << c;
     }
-    for (const ColumnSpec& s : specs) {
+    for (const ColumnDef& d : defs) {
         GridColumn c;
-        c.field = s.field;
-        c.title = s.title;
-        c.width = grid->charsToPixels(s.chars);
+        c.field = d.field;
+        c.title = d.title;
+        c.width = grid->charsToPixels(d.chars);
         c.titleAlignment = titleAlignment;
         columns << c;
     }

@@ -47,5 +47,6 @@ void warning(QWidget* parent, const QString& text) { show(Kind::Warning, parent,
 void plain(QWidget* parent, const QString& text) { show(Kind::Plain, parent, text); }
 void error(QWidget* parent, const QString& text) { show(Kind::Error, parent, text); }
 void setSink(Sink s) { sink() = std::move(s); }
+Sink currentSink() { return sink(); }
 
 } // namespace msg

@@ -21,5 +21,6 @@ void error(QWidget* parent, const QString& text);
 // Tests install a sink that receives every box instead of showing it.
 using Sink = std::function<void(Kind, const QString&)>;
 void setSink(Sink sink);
+Sink currentSink();
 
 } // namespace msg

@@ -213,12 +213,12 @@ void TestDatabase::insertVoucherRow(const QString& serialZov, const QString& lin
     failIf(!q.exec(), q.lastError().text());
 }
 
-MessageLog::MessageLog()
+MessageLog::MessageLog() : m_previous(msg::currentSink())
 {
     msg::setSink([this](msg::Kind kind, const QString& text) { messages.push_back({kind, text}); });
 }
 
-MessageLog::~MessageLog() { msg::setSink({}); }
+MessageLog::~MessageLog() { msg::setSink(m_previous); }
 
 QStringList MessageLog::texts() const
 {

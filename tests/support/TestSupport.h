@@ -75,6 +75,9 @@ public:
     QList<QPair<msg::Kind, QString>> messages;
     QStringList texts() const;
     void clear() { messages.clear(); }
+
+private:
+    msg::Sink m_previous; // restored when this log ends, so logs may nest or be replaced
 };
 
 // The program's forms as the program block creates them; the entry form shown.
