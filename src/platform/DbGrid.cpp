@@ -122,7 +122,9 @@ void DbGrid::setColumns(const QVector<GridColumn>& columns)
 
 int DbGrid::charsToPixels(int chars) const
 {
-    return chars * fontMetrics().averageCharWidth() + 6;
+    // A display width counts bytes of the Korean code page: a digit is one, a
+    // Hangul syllable two, so the width of "0" is the unit.
+    return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
 }
 
 void DbGrid::applyColumnLayout()
