@@ -292,6 +292,57 @@ QList<KeyStatement> keyStatements(const Case& c)
     };
 }
 
+// A save of a new voucher as the entry form does it: the date's allotment,
+// the number, then the debit and credit row of each line, one statement each.
+void saveVoucher(const QString& date, const QString& bon, int lines)
+{
+    static const QString columns = QString::fromLatin1(kColumns);
+    QString params;
+    for (const QString& column : columns.split(QLatin1Char(','))) {
+        if (!params.isEmpty())
+            params += QStringLiteral(", ");
+        params += QStringLiteral(":tb") + column.trimmed();
+    }
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    db::Query querySql(QStringLiteral("Query_Sql"));
+    db::AllotmentTransaction allotment(date);
+    const QString number = nextVoucherNumber(queryMax, date);
+    for (int line = 1; line <= lines; ++line) {
+        const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+        for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
+            Row r;
+            r.serial = QStringLiteral("AA*%1*3*%2*%3*A006*%4").arg(bon, number, bun, side);
+            r.zov = number;
+            r.bun = bun;
+            r.crdr = side;
+            r.month = date.mid(5, 2);
+            r.year = date.left(4);
+            r.day = date;
+            r.bon = bon;
+            r.kind = QStringLiteral("A006");
+            r.acCode = QString::fromLatin1(kAccounts[line].code);
+            r.acName = QString::fromUtf8(kAccounts[line].name);
+            r.acText = QString::fromUtf8(kTexts[line]);
+            (side == QLatin1String("01") ? r.cr : r.dr) = 125000;
+            querySql.setSql({QStringLiteral("Insert Into Account_Zov_AA (%1)").arg(columns),
+                             QStringLiteral("Values (%1)").arg(params)});
+            const QVariantList v = values(r);
+            const QStringList names = columns.split(QLatin1Char(','));
+            for (int i = 0; i < names.size(); ++i) {
+                const QString name = QStringLiteral("tb") + names.at(i).trimmed();
+                if (i == 28)
+                    querySql.setDateTime(name, QDateTime::currentDateTime());
+                else if (v.at(i).typeId() == QMetaType::Double)
+                    querySql.setFloat(name, v.at(i).toDouble());
+                else
+                    querySql.setText(name, v.at(i).toString());
+            }
+            querySql.execSql();
+        }
+    }
+    allotment.commit();
+}
+
 double medianMs(int runs, const std::function<void()>& fn)
 {
     fn();  // warm-up: caches, statement preparation
@@ -537,6 +588,9 @@ Results benchServer(const QString& driver, const Options& o)
             next = nextVoucherNumber(queryMax, chosen.date);
             allotment.commit();
         }));
+        // Saves go to another branch, so the list and keys timed stay as loaded.
+        r[QStringLiteral("save, 4 lines (8 rows)")] =
+            fmt(medianMs(o.runs, [&] { saveVoucher(chosen.date, QStringLiteral("00004"), 4); }));
         if (o.explain) {
             out(QStringLiteral("  plan of the voucher number:"));
             for (const QString& line : explain({QStringLiteral("Select  Serial_Max = max(Serial_Zov)"),
@@ -642,7 +696,7 @@ int main(int argc, char** argv)
                             QStringLiteral("indexes (s)"),   QStringLiteral("analyze (s)"),
                             QStringLiteral("voucher list (pQuery)"), QStringLiteral("  list rows"),
                             QStringLiteral("voucher number"), QStringLiteral("voucher number, allotted"),
-                            QStringLiteral("panel load"),    QStringLiteral("line numbers"),
+                            QStringLiteral("save, 4 lines (8 rows)"), QStringLiteral("panel load"),    QStringLiteral("line numbers"),
                             QStringLiteral("print count"),   QStringLiteral("remaining rows"),
                             QStringLiteral("delete line (rolled back)"), QStringLiteral("change row (rolled back)")};
     out(QString());

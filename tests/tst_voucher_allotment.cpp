@@ -88,6 +88,8 @@ private slots:
     void nextNumber();
     void allotmentHeldUntilScopeEnds_data();
     void allotmentHeldUntilScopeEnds();
+    void commitNeverHidesARollback_data() { addDriverRows(); }
+    void commitNeverHidesARollback();
     void uniqueLineIndex_data();
     void uniqueLineIndex();
     void concurrentSavesGetGaplessDistinctNumbers_data() { addDriverRows(); }
@@ -181,6 +183,30 @@ void TestVoucherAllotment::allotmentHeldUntilScopeEnds()
     QCOMPARE(nextVoucherNumber(queryMax, date), commit ? QStringLiteral("2001-05-30-00000002") : QStringLiteral("2001-05-30-00000001"));
     next.commit();
     QVERIFY_THROWS_EXCEPTION(DbError, next.commit());
+}
+
+void TestVoucherAllotment::commitNeverHidesARollback()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    const QString number = QStringLiteral("2001-05-30-00000001");
+    db::AllotmentTransaction allotment(date);
+    insertOnAlias(number, date);
+    QVERIFY_THROWS_EXCEPTION(DbError, insertOnAlias(number, date));
+    if (database.isPostgres()) {
+        // The failed insert aborted the transaction: the server turns COMMIT
+        // into a rollback, and commit() must say so.
+        QVERIFY_THROWS_EXCEPTION(DbError, allotment.commit());
+        QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 0);
+    } else {
+        // SQLite undoes only the failed statement.
+        allotment.commit();
+        QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 1);
+    }
+    // Either way the connection is out of the transaction.
+    db::AllotmentTransaction next(date);
+    next.commit();
 }
 
 void TestVoucherAllotment::uniqueLineIndex_data()

@@ -61,8 +61,14 @@ void AllotmentTransaction::commit()
     // an aborted transaction with a rollback, which only the driver reports
     // as a failure. On SQLite a failed COMMIT (busy) leaves the transaction
     // open; the destructor rolls it back.
-    if (!connection.commit())
-        throw DbError(errorText(connection.lastError()));
+    if (!connection.commit()) {
+        // That refusal carries no server message, only the driver's.
+        const QSqlError error = connection.lastError();
+        QString server = error.databaseText();
+        server.remove(QStringLiteral("()"));
+        throw DbError(server.trimmed().isEmpty() && !error.driverText().isEmpty() ? error.driverText()
+                                                                                 : errorText(error));
+    }
     m_active = false;
 }
 
