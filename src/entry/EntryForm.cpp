@@ -8,6 +8,7 @@
 #include "platform/DbGrid.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
+#include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "platform/Hint.h"
 #include "platform/HourGlass.h"
@@ -21,20 +22,10 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kAqua(0, 255, 255);
 
-QFont formFont(int pixelSize, bool bold = false)
-{
-    // The forms name 굴림; a machine without it takes the installed Korean font.
-    QFont f;
-    f.setFamilies({QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")});
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 QLabel* headerLabel(QWidget* parent, const QString& text, int x, int y)
 {
     auto* l = new QLabel(text, parent);
-    l->setFont(formFont(12, true));
+    l->setFont(formsFont(12, true));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, kGreen);
     l->setPalette(p);
@@ -53,7 +44,7 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(995, 718);
-    setFont(formFont(12));
+    setFont(formsFont(12));
 
     auto makeQuery = [this](const char* name) { return new db::Query(QString::fromLatin1(name), this); };
     Query1 = makeQuery("Query1");
@@ -109,7 +100,7 @@ void EntryForm::buildButtonBar()
     Panel7->setLineWidth(2);
     Panel7->setFocusPolicy(Qt::NoFocus);
     Panel7->setGeometry(493, 3, 498, 37);
-    Panel7->setFont(formFont(12, true));
+    Panel7->setFont(formsFont(12, true));
     QPalette p = Panel7->palette();
     // Green captions; a disabled button keeps the greyed text.
     p.setColor(QPalette::Active, QPalette::ButtonText, kGreen);
@@ -285,15 +276,6 @@ void EntryForm::pClear()
 {
     edSerial->clear();
     for (LinePanel* p : panels) {
-        const int line = p->line();
-        for (Field f : kLookupFields)
-            events::onExit(p->cr(f), [this, line, f] { lookupFieldExit(line, Row::Debit, f); });
-        // The credit row's other lookup fields are filled by the dialogs and launch nothing.
-        events::onExit(p->dr(Field::Ac_ZovName), [this, line] { lookupFieldExit(line, Row::Credit, Field::Ac_ZovName); });
-        events::onExit(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtExit(line); });
-        events::onClick(p->cr(Field::Cr_Amt), [this, line] { edCR_Cr_AmtClick(line); });
-        events::onExit(p->cr(Field::Ac_Text), [this, line] { edCR_Ac_TextExit(line); });
-        events::onExit(p->dr(Field::Item_Name), [this, line] { edDR_Item_NameExit(line); });
         for (Row row : {Row::Debit, Row::Credit}) {
             for (Field f : kRowFields) {
                 QLineEdit* e = p->edit(row, f);

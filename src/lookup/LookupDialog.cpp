@@ -7,6 +7,7 @@
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
 #include "platform/Events.h"
+#include "platform/Fonts.h"
 #include "platform/Guard.h"
 #include "platform/Hint.h"
 #include "platform/MessageBox.h"
@@ -23,16 +24,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kTeal(0, 128, 128);
 
 const QString kAltF4Notice = QStringLiteral("현재 \"Alt+F4\"키는 종료를 못 시킵니다");
-
-QFont dialogFont(int pixelSize, bool bold = false)
-{
-    // The dialogs name 굴림; a machine without it takes the installed Korean font.
-    QFont f;
-    f.setFamilies({QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")});
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
 
 void setTextColor(QWidget* w, const QColor& color)
 {
@@ -55,7 +46,7 @@ LookupDialog::LookupDialog(int number, EntryForm* entry, const LookupLayout& lay
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(layout.caption);
     setFixedSize(layout.clientSize);
-    setFont(dialogFont(13));
+    setFont(formsFont(13));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
@@ -68,8 +59,8 @@ LookupDialog::LookupDialog(int number, EntryForm* entry, const LookupLayout& lay
     DBGrid1 = new DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());
-    DBGrid1->setFont(dialogFont(13));
-    DBGrid1->horizontalHeader()->setFont(dialogFont(13));
+    DBGrid1->setFont(formsFont(13));
+    DBGrid1->horizontalHeader()->setFont(formsFont(13));
     DBGrid1->setQuery(Query1);
 
     applyTabOrder();
@@ -86,7 +77,7 @@ void LookupDialog::buildPanel(const LookupLayout& layout)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setFocusPolicy(Qt::NoFocus);
     Panel1->setGeometry(0, 0, layout.clientSize.width(), 105);
-    Panel1->setFont(dialogFont(12, true));
+    Panel1->setFont(formsFont(12, true));
     setTextColor(Panel1, kGreen);
 
     // The first tab stops first: the window offers the first one when it shows.
@@ -100,12 +91,12 @@ void LookupDialog::buildPanel(const LookupLayout& layout)
     edSearch = new QLineEdit(Panel1);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setGeometry(layout.searchLeft, 72, 218, 21);
-    edSearch->setFont(dialogFont(13, true));
+    edSearch->setFont(formsFont(13, true));
 
     SearchBtn = new QPushButton(QStringLiteral("&R 검색"), Panel1);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
     SearchBtn->setGeometry(layout.searchBtnLeft, 70, 80, 25);
-    SearchBtn->setFont(dialogFont(13, true));
+    SearchBtn->setFont(formsFont(13, true));
     setTextColor(SearchBtn, kTeal);
 
     auto makeLabel = [this](const char* name, const QString& text, int x, int y) {
@@ -119,7 +110,7 @@ void LookupDialog::buildPanel(const LookupLayout& layout)
     Label2 = makeLabel("Label2", layout.label2, 8, 58);
     Label3 = new QLabel(layout.label3, Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(dialogFont(13, true));
+    Label3->setFont(formsFont(13, true));
     setTextColor(Label3, kBlue);
     Label3->move(layout.label3Left, 58);
     Label3->adjustSize();
