@@ -22,6 +22,7 @@ class TestLaunchers : public QObject {
 private slots:
     void accountFieldToClientField_data();
     void accountFieldToClientField();
+    void bothHeaderChecksFail();
     void leaveGuardKeepsTheCode_data();
     void leaveGuardKeepsTheCode();
     void blankAttributeFieldOpensNothing();
@@ -84,6 +85,27 @@ void TestLaunchers::accountFieldToClientField()
     } else {
         QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->edDate));
     }
+}
+
+void TestLaunchers::bothHeaderChecksFail()
+{
+    TestDatabase database("QSQLITE", true);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    forms->dialogs[1]->hide();
+    f->cbKubun->setEditText("없는 지점");
+    f->edDate->setText("2026-1-5");
+    QLineEdit* account = f->panel(1)->dr(Field::Ac_ZovName);
+    account->setFocus();
+    forms->dialogs[7]->hide();
+    log.clear();
+    QTest::keyClick(account, Qt::Key_Tab);
+    QCOMPARE(log.texts(), QStringList({"본지점 구분을 선택하세요.", "기준일자를 선택하세요."}));
+    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->edDate));
+    // The branch field's own exit ran on the way and reset the form; the check then starts a voucher.
+    QCOMPARE(f->mode(), QString("3"));
+    QVERIFY(!forms->dialogs[7]->isVisible());
 }
 
 void TestLaunchers::leaveGuardKeepsTheCode_data()
