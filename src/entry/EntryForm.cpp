@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "entry/VoucherNumber.h"
 #include "entry/sh_unit.h"
+#include "platform/ButtonBar.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
@@ -94,32 +95,20 @@ void EntryForm::buildHeader()
 
 void EntryForm::buildButtonBar()
 {
-    Panel7 = new QFrame(this);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel7->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel7->setLineWidth(2);
-    Panel7->setFocusPolicy(Qt::NoFocus);
-    Panel7->setGeometry(493, 3, 498, 37);
+    const ButtonBar bar = ::buildButtonBar(this, QRect(493, 3, 498, 37), 6);
+    Panel7 = bar.Panel7;
+    InsertBtn = bar.InsertBtn;
+    CancelBtn = bar.CancelBtn;
+    SaveBtn = bar.SaveBtn;
+    DeleteBtn = bar.DeleteBtn;
+    PrintBtn = bar.PrintBtn;
+    CloseBtn = bar.CloseBtn;
     Panel7->setFont(formsFont(12, true));
     QPalette p = Panel7->palette();
     // Green captions; a disabled button keeps the greyed text.
     p.setColor(QPalette::Active, QPalette::ButtonText, kGreen);
     p.setColor(QPalette::Inactive, QPalette::ButtonText, kGreen);
     Panel7->setPalette(p);
-
-    auto makeButton = [this](const char* name, const QString& caption, int index) {
-        auto* b = new QPushButton(caption, Panel7);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(9 + 80 * index, 6, 80, 25);
-        b->setAutoDefault(false);
-        return b;
-    };
-    InsertBtn = makeButton("InsertBtn", QStringLiteral("&I 등록"), 0);
-    CancelBtn = makeButton("CancelBtn", QStringLiteral("&C 취소"), 1);
-    SaveBtn = makeButton("SaveBtn", QStringLiteral("&S 저장"), 2);
-    DeleteBtn = makeButton("DeleteBtn", QStringLiteral("D 삭제"), 3);
-    PrintBtn = makeButton("PrintBtn", QStringLiteral("P 출력"), 4);
-    CloseBtn = makeButton("CloseBtn", QStringLiteral("&X 종료"), 5);
 }
 
 void EntryForm::buildBody()
@@ -416,7 +405,7 @@ QString EntryForm::Str_StrToDouble(const QString& plain, const QString& formatte
 
 // ---- header fields ------------------------------------------------------------
 
-bool EntryForm::leavingTowardsGrid() const { return events::activeControlName(const_cast<EntryForm*>(this)) == QLatin1String("DBGrid1"); }
+bool EntryForm::leavingTowardsGrid() const { return events::activeControlName(this) == QLatin1String("DBGrid1"); }
 
 void EntryForm::edDateExit()
 {
@@ -505,7 +494,7 @@ bool EntryForm::leaveGuard() const
 {
     // Heading for the header, the list or these buttons keeps the field's code.
     static const QStringList kGuarded = {"edDate", "cbKubun", "DBGrid1", "SaveBtn", "DeleteBtn", "PrintBtn", "CloseBtn", "Panel7"};
-    return kGuarded.contains(events::activeControlName(const_cast<EntryForm*>(this)));
+    return kGuarded.contains(events::activeControlName(this));
 }
 
 void EntryForm::headerCheck()
@@ -561,13 +550,8 @@ void EntryForm::lookupFieldExit(int line, Row row, Field field)
     // An attribute field holding only blanks opens nothing; an account field always lists.
     if (!account && Str_RemoveSpaces(edit->text()).isEmpty())
         return;
-    if (number == 2) {
-        m_dialogs.Form2()->pQuery();
-    } else {
-        d->Query1->close();
-        d->Query1->setText(d->searchParameter(), QLatin1Char('%') + Str_RemoveSpaces(d->edSearch->text()) + QLatin1Char('%'));
-        d->Query1->open();
-    }
+    // The dialog's own search: the pattern from edSearch (Form2 rebuilds its statement).
+    d->search();
     d->showModeless();
 }
 

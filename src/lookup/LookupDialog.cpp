@@ -6,6 +6,7 @@
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
+#include "platform/ButtonBar.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
 #include "platform/Guard.h"
@@ -127,24 +128,14 @@ void LookupDialog::buildPanel(const LookupLayout& layout)
     edAc_code2 = makeDisplay("edAc_code2", 21, layout.codeWidth);
     edAc_Name2 = makeDisplay("edAc_Name2", 72, layout.nameWidth);
 
-    Panel7 = new QFrame(Panel1);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel7->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel7->setLineWidth(2);
-    Panel7->setFocusPolicy(Qt::NoFocus);
-    Panel7->setGeometry(layout.panel7Left, 10, 497, 39);
-    auto makeButton = [this](const char* name, const QString& caption, int left) {
-        auto* b = new QPushButton(caption, Panel7);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 7, 80, 25);
-        return b;
-    };
-    InsertBtn = makeButton("InsertBtn", QStringLiteral("&I 등록"), 9);
-    CancelBtn = makeButton("CancelBtn", QStringLiteral("&C 취소"), 89);
-    SaveBtn = makeButton("SaveBtn", QStringLiteral("&S 저장"), 169);
-    DeleteBtn = makeButton("DeleteBtn", QStringLiteral("D 삭제"), 249);
-    PrintBtn = makeButton("PrintBtn", QStringLiteral("P 출력"), 329);
-    CloseBtn = makeButton("CloseBtn", QStringLiteral("&X 종료"), 409);
+    const ButtonBar bar = buildButtonBar(Panel1, QRect(layout.panel7Left, 10, 497, 39), 7);
+    Panel7 = bar.Panel7;
+    InsertBtn = bar.InsertBtn;
+    CancelBtn = bar.CancelBtn;
+    SaveBtn = bar.SaveBtn;
+    DeleteBtn = bar.DeleteBtn;
+    PrintBtn = bar.PrintBtn;
+    CloseBtn = bar.CloseBtn;
     // The bar repeats the entry form's; only closing means anything here.
     for (QPushButton* b : {InsertBtn, CancelBtn, SaveBtn, DeleteBtn, PrintBtn})
         b->setEnabled(false);

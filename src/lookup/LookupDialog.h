@@ -6,10 +6,9 @@
 //
 // How the entry form launches one (its launchers own these steps): empty
 // edAc_code2, edAc_Name2 and edSearch, put the target line "1".."4" into the
-// Hint of edSearch, put the typed text into edSearch, then
-//   Query1->close(); Query1->setText(searchParameter(), searchPattern()); Query1->open();
-// (TForm2: select index 0 of cbCheck with setCurrentIndex, which runs nothing,
-// and call pQuery() instead), and finally showModeless().
+// Hint of edSearch, put the typed text into edSearch, then search() (TForm2
+// first gets index 0 of cbCheck, set silently; its search() is pQuery()), and
+// finally showModeless().
 
 #include "entry/LinePanel.h"
 

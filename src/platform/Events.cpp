@@ -148,7 +148,7 @@ void focusNextTabStop(QWidget* from)
     }
 }
 
-QString activeControlName(QWidget* form)
+QString activeControlName(const QWidget* form)
 {
     QWidget* w = form->window()->focusWidget();
     return w ? w->objectName() : QString();

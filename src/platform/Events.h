@@ -30,7 +30,7 @@ void focusNextTabStop(QWidget* from);
 
 // The name of the window's active control (the control receiving the focus
 // while an exit runs), or an empty text.
-QString activeControlName(QWidget* form);
+QString activeControlName(const QWidget* form);
 
 constexpr int KeyEnter = 13;
 constexpr int KeyBackspace = 8;

@@ -10,19 +10,19 @@ namespace guard {
 
 bool run(QWidget* parent, const std::function<void()>& fn)
 {
+    QString message;
     try {
         fn();
         return true;
     } catch (const ZovError& e) {
-        // An hourglass left by the interrupted operation must not stay on.
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        msg::error(parent, e.message());
+        message = e.message();
     } catch (const std::exception& e) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        msg::error(parent, QString::fromLocal8Bit(e.what()));
+        message = QString::fromLocal8Bit(e.what());
     }
+    // An hourglass left by the interrupted operation must not stay on.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    msg::error(parent, message);
     return false;
 }
 
