@@ -1,6 +1,7 @@
 #include "db/AllotmentTransaction.h"
 
 #include "db/Database.h"
+#include "db/StatementCache.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
@@ -34,12 +35,11 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
     m_active = true;
     try {
         // Released by the server at commit or rollback, also when the client dies.
-        QSqlQuery q(connection);
-        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))")))
-            throw DbError(errorText(q.lastError()));
+        QSqlQuery& q = prepared::statement(connection, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"), true);
         q.bindValue(QStringLiteral(":date"), dateText);
         if (!q.exec())
-            throw DbError(errorText(q.lastError()));
+            prepared::fail(connection, q);
+        q.finish();
     } catch (...) {
         rollback();
         throw;
@@ -78,7 +78,10 @@ void AllotmentTransaction::rollback() noexcept
     try {
         if (!Database::isOpen())
             return;
-        Database::connection().rollback();
+        QSqlDatabase connection = Database::connection();
+        connection.rollback();
+        // What a failed statement left prepared can go now.
+        prepared::releaseDiscarded(connection);
     } catch (...) {
         // Nothing more to do from a destructor; the server ends the
         // transaction when the connection goes.
