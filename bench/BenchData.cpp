@@ -1,0 +1,522 @@
+#include "BenchData.h"
+
+#include "db/AllotmentTransaction.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/SqlScript.h"
+#include "entry/PrintStatements.h"
+#include "entry/VoucherNumber.h"
+#include "platform/Errors.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+void out(const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void check(bool ok, const QSqlError& error, const QString& what)
+{
+    if (!ok)
+        throw DbError(what + QStringLiteral(": ") + db::errorText(error));
+}
+
+
+// ---- data -------------------------------------------------------------------
+
+const QStringList kKinds{QStringLiteral("A005"), QStringLiteral("A006"), QStringLiteral("A007")};
+const int kBranches = 5;
+
+struct Account {
+    const char* code;
+    const char* name;
+};
+const Account kAccounts[] = {
+    {"10101001000", "현금"},           {"10103001000", "보통예금"},     {"10108001000", "외상매출금"},
+    {"10120001000", "미수금"},         {"10133001000", "선급비용"},     {"20101001000", "외상매입금"},
+    {"20103001000", "미지급금"},       {"20105001000", "예수금"},       {"20107001000", "미지급비용"},
+    {"40101001000", "손익"},           {"40401001000", "상품매출"},     {"40701001000", "급여"},
+    {"40703001000", "복리후생비"},     {"40705001000", "여비교통비"},   {"40709001000", "통신비"},
+    {"40711001000", "수도광열비"},     {"40715001000", "감가상각비"},   {"40717001000", "임차료"},
+    {"40721001000", "보험료"},         {"40731001000", "소모품비"},
+};
+const char* kTexts[] = {"월말 손익대체", "급여 손익대체", "감가상각비 대체", "선급비용 기간배분", "미지급비용 계상",
+                        "외상매출금 대체", "보험료 기간배분", "임차료 손익대체", "예수금 정리", "재고 평가 대체"};
+const char* kPeople[] = {"김철수", "이영희", "박민수", "최지은", "정우성", "한가람"};
+const char* kDepartments[] = {"경영지원팀", "영업1팀", "영업2팀", "생산관리팀", "회계팀"};
+
+
+
+// Calls `sink` for every row, in the order the vouchers were saved.
+struct Generator {
+    QDate first;
+    int days;
+    std::mt19937 rng{20010530};
+
+    int pick(int n) { return int(rng() % unsigned(n)); }
+
+    template <typename Sink>
+    void run(Sink sink)
+    {
+        for (int d = 0; d < days; ++d) {
+            const QDate date = first.addDays(d);
+            const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+            // Each branch enters 5 to 11 vouchers of each form kind a day; the
+            // saves of a day interleave, and the number runs over all of them.
+            std::vector<std::pair<int, int>> saves;
+            for (int b = 0; b < kBranches; ++b)
+                for (int k = 0; k < 3; ++k)
+                    for (int n = 5 + pick(7); n > 0; --n)
+                        saves.emplace_back(b, k);
+            std::shuffle(saves.begin(), saves.end(), rng);
+            int sequence = 0;
+            for (const auto& [branch, kindIndex] : saves) {
+                const QString zov = QStringLiteral("%1-%2").arg(day).arg(++sequence, 8, 10, QLatin1Char('0'));
+                const QString bon = QStringLiteral("%1").arg(branch, 5, 10, QLatin1Char('0'));
+                const QString kind = kKinds.at(kindIndex);
+                const QString endDay = day + QStringLiteral(" %1:%2:%3")
+                                                 .arg(9 + sequence / 30 % 10, 2, 10, QLatin1Char('0'))
+                                                 .arg(sequence % 60, 2, 10, QLatin1Char('0'))
+                                                 .arg(pick(60), 2, 10, QLatin1Char('0'));
+                const int lines = 1 + pick(4);
+                for (int line = 1; line <= lines; ++line) {
+                    const double amount = double(1000 * (1 + pick(50000)));
+                    const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+                    const bool withPerson = pick(3) == 0;
+                    const QString person = QString::fromUtf8(kPeople[pick(6)]);
+                    const QString department = QString::fromUtf8(kDepartments[pick(5)]);
+                    const QString text = QString::fromUtf8(kTexts[pick(10)]);
+                    for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
+                        const Account& a = kAccounts[pick(20)];
+                        Row r;
+                        r.serial = QStringLiteral("AA*%1*3*%2*%3*%4*%5").arg(bon, zov, bun, kind, side);
+                        r.zov = zov;
+                        r.bun = bun;
+                        r.crdr = side;
+                        r.month = day.mid(5, 2);
+                        r.year = day.left(4);
+                        r.day = day;
+                        r.bon = bon;
+                        r.kind = kind;
+                        r.acCode = QString::fromLatin1(a.code);
+                        r.acName = QString::fromUtf8(a.name);
+                        r.acText = text + QStringLiteral(" %1월").arg(date.month());
+                        if (withPerson) {
+                            r.buserCode = QStringLiteral("D%1").arg(pick(5) + 1, 3, 10, QLatin1Char('0'));
+                            r.buserName = department;
+                            r.sawonCode = QStringLiteral("E%1").arg(pick(6) + 1, 3, 10, QLatin1Char('0'));
+                            r.sawonName = person;
+                        }
+                        (side == QLatin1String("01") ? r.cr : r.dr) = amount;
+                        r.endDay = endDay;
+                        sink(r);
+                    }
+                }
+            }
+        }
+    }
+};
+
+const char* const kColumns =
+    "Serial, Serial_Zov, Serial_Bun, Serial_CrDr, Month_Char, Year_Char, Date_Day, Table_Kubun, Kubun_Bon,"
+    " Kubun_Zov, Kubun_Amt, Form_Kubun, Giel_Serial, Ac_ZovCode, Ac_ZovName, Ac_Text, Item_Code, Item_Name,"
+    " Kubun_Code, Kubun_Name, Project_Code, Project_Name, Buser_Code, Buser_Name, Sawon_Code, Sawon_Name,"
+    " Cr_Amt, Dr_Amt, End_Day";
+
+QVariantList values(const Row& r)
+{
+    return {r.serial,     r.zov,         r.bun,        r.crdr,        r.month,       r.year,
+            r.day,        QStringLiteral("AA"), r.bon, QStringLiteral("3"), QStringLiteral("5"), r.kind,
+            QStringLiteral("999"), r.acCode, r.acName, r.acText,      r.itemCode,    r.itemName,
+            r.clientCode, r.clientName,  r.projectCode, r.projectName, r.buserCode,   r.buserName,
+            r.sawonCode,  r.sawonName,   r.cr,         r.dr,          r.endDay};
+}
+
+QString literal(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'f', 0);
+    QString s = v.toString();
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// An element of a PostgreSQL array literal.
+QString arrayElement(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'f', 0);
+    QString e = v.toString();
+    e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    e.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + e + QLatin1Char('"');
+}
+
+// ---- schema -----------------------------------------------------------------
+
+Schema readSchema(const QString& path, bool baseline)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DbError(QStringLiteral("Cannot read %1").arg(path));
+    Schema s;
+    for (const QString& st : db::splitSqlScript(QString::fromUtf8(file.readAll()))) {
+        const QString head = st.simplified().toUpper();
+        const bool isIndex = head.startsWith(QLatin1String("CREATE INDEX")) ||
+                             head.startsWith(QLatin1String("CREATE UNIQUE INDEX")) ||
+                             head.startsWith(QLatin1String("CREATE EXTENSION"));
+        if (!isIndex) {
+            s.tables << st;
+            continue;
+        }
+        if (baseline && !head.contains(QLatin1String("UX_ACCOUNT_ZOV_AA_LINE")) &&
+            !head.contains(QLatin1String("IX_ACCOUNT_ZOV_AA_DATE_SERIAL")))
+            continue;
+        s.indexes << st;
+    }
+    return s;
+}
+
+void execAll(QSqlDatabase& c, const QStringList& statements)
+{
+    QSqlQuery q(c);
+    for (const QString& st : statements)
+        check(q.exec(st), q.lastError(), st.simplified().left(80));
+}
+
+// ---- the statements timed ---------------------------------------------------
+
+// The fixed statements of loading, changing, deleting and printing a voucher,
+// with the keys the forms bind.
+QList<KeyStatement> keyStatements(const Case& c)
+{
+    const QString bon = QStringLiteral("%1").arg(c.branch, 5, 10, QLatin1Char('0'));
+    return {
+        {QStringLiteral("panel load"),
+         {QStringLiteral("select *"), QStringLiteral("From   Account_Zov_AA"),
+          QStringLiteral("where  rtrim(Date_Day) + rtrim(kubun_bon)   =    :tbDayBon"),
+          QStringLiteral("and  rtrim(serial_zov) =  :tbSerial_zov      and  rtrim(kubun_zov) = '3'"),
+          QStringLiteral("and  Form_Kubun = 'A006'"), QStringLiteral("order  by  serial_bun,  serial_crdr")},
+         {{QStringLiteral("tbDayBon"), c.date + bon}, {QStringLiteral("tbSerial_zov"), c.number}},
+         false},
+        {QStringLiteral("line numbers"),
+         {QStringLiteral("select DISTINCT serial_bun"), QStringLiteral("From   Account_Zov_AA"),
+          QStringLiteral("where  rtrim(serial_zov)    = :tbSerial_zov   and  rtrim(kubun_zov) = '3'"),
+          QStringLiteral("and  rtrim(date_day) = :tbSerial_day   and  Form_Kubun = 'A006'")},
+         {{QStringLiteral("tbSerial_zov"), c.number}, {QStringLiteral("tbSerial_day"), c.date}},
+         false},
+        {QStringLiteral("print count"), printsql::printCountSql(),
+         {{QStringLiteral("tbDateDay"), c.date}, {QStringLiteral("tbKubunBon"), bon}, {QStringLiteral("tbSerialZov"), c.number}},
+         false},
+        {QStringLiteral("remaining rows"),
+         {QStringLiteral("   Select    Count(*)  As    Serial"), QStringLiteral("   From      Account_Zov_AA"),
+          QStringLiteral("   Where     rtrim(Serial_Zov) = :tbSerial")},
+         {{QStringLiteral("tbSerial"), c.number}},
+         false},
+        {QStringLiteral("delete line (rolled back)"),
+         {QStringLiteral("   Delete"), QStringLiteral("   From    Account_Zov_AA"),
+          QStringLiteral("   Where   rtrim(Serial_Zov) + rtrim(Serial_Bun) = :tbSerial")},
+         {{QStringLiteral("tbSerial"), c.number + c.line}},
+         true},
+        {QStringLiteral("change row (rolled back)"),
+         {QStringLiteral("  Update  Account_Zov_AA"), QStringLiteral("          Set  Ac_Text      = :tbAc_Text,"),
+          QStringLiteral("               Cr_Amt       = :tbCr_Amt"),
+          QStringLiteral("  Where   rtrim(Date_Day) + rtrim(Serial_Zov) + rtrim(Serial_Bun) + rtrim(Serial_CrDr) = :tbSerial")},
+         {{QStringLiteral("tbAc_Text"), QStringLiteral("수정")}, {QStringLiteral("tbCr_Amt"), QStringLiteral("1000")},
+          {QStringLiteral("tbSerial"), c.date + c.number + c.line + QStringLiteral("01")}},
+         true},
+    };
+}
+
+Row newVoucherRow(const QString& date, const QString& bon, const QString& number, int line, const QString& side)
+{
+    const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+    Row r;
+    r.serial = QStringLiteral("AA*%1*3*%2*%3*A006*%4").arg(bon, number, bun, side);
+    r.zov = number;
+    r.bun = bun;
+    r.crdr = side;
+    r.month = date.mid(5, 2);
+    r.year = date.left(4);
+    r.day = date;
+    r.bon = bon;
+    r.kind = QStringLiteral("A006");
+    r.acCode = QString::fromLatin1(kAccounts[line].code);
+    r.acName = QString::fromUtf8(kAccounts[line].name);
+    r.acText = QString::fromUtf8(kTexts[line]);
+    (side == QLatin1String("01") ? r.cr : r.dr) = 125000;
+    r.endDay = date + QStringLiteral(" 12:00:00");
+    return r;
+}
+
+void saveVoucher(const QString& date, const QString& bon, int lines)
+{
+    static const QString columns = QString::fromLatin1(kColumns);
+    QString params;
+    for (const QString& column : columns.split(QLatin1Char(','))) {
+        if (!params.isEmpty())
+            params += QStringLiteral(", ");
+        params += QStringLiteral(":tb") + column.trimmed();
+    }
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    db::Query querySql(QStringLiteral("Query_Sql"));
+    db::AllotmentTransaction allotment(date);
+    const QString number = nextVoucherNumber(queryMax, date);
+    for (int line = 1; line <= lines; ++line) {
+        const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+        for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
+            const Row r = newVoucherRow(date, bon, number, line, side);
+            querySql.setSql({QStringLiteral("Insert Into Account_Zov_AA (%1)").arg(columns),
+                             QStringLiteral("Values (%1)").arg(params)});
+            const QVariantList v = values(r);
+            const QStringList names = columns.split(QLatin1Char(','));
+            for (int i = 0; i < names.size(); ++i) {
+                const QString name = QStringLiteral("tb") + names.at(i).trimmed();
+                if (i == 28)
+                    querySql.setDateTime(name, QDateTime::currentDateTime());
+                else if (v.at(i).typeId() == QMetaType::Double)
+                    querySql.setFloat(name, v.at(i).toDouble());
+                else
+                    querySql.setText(name, v.at(i).toString());
+            }
+            querySql.execSql();
+        }
+    }
+    allotment.commit();
+}
+
+double medianMs(int runs, const std::function<void()>& fn)
+{
+    fn();  // warm-up: caches, statement preparation
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+QString writeAlias(const QString& dir, const QString& driver, const QString& database)
+{
+    const QString path = dir + QStringLiteral("/account.ini");
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("Account"));
+    s.setValue(QStringLiteral("Driver"), driver);
+    s.setValue(QStringLiteral("Database"), database);
+    if (driver == QLatin1String("QPSQL")) {
+        s.setValue(QStringLiteral("Host"), qEnvironmentVariable("ZOV_TEST_PG_HOST"));
+        if (qEnvironmentVariableIntValue("ZOV_TEST_PG_PORT") > 0)
+            s.setValue(QStringLiteral("Port"), qEnvironmentVariableIntValue("ZOV_TEST_PG_PORT"));
+        s.setValue(QStringLiteral("User"), qEnvironmentVariable("ZOV_TEST_PG_USER", QStringLiteral("postgres")));
+    }
+    s.setValue(QStringLiteral("Login"), false);
+    s.endGroup();
+    s.sync();
+    qputenv("ZOV_ACCOUNT_CONFIG", path.toLocal8Bit());
+    db::Database::reset();
+    return path;
+}
+
+QSqlDatabase openPg(const QString& name, const QString& database)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(qEnvironmentVariable("ZOV_TEST_PG_HOST"));
+    if (qEnvironmentVariableIntValue("ZOV_TEST_PG_PORT") > 0)
+        c.setPort(qEnvironmentVariableIntValue("ZOV_TEST_PG_PORT"));
+    c.setUserName(qEnvironmentVariable("ZOV_TEST_PG_USER", QStringLiteral("postgres")));
+    c.setDatabaseName(database);
+    check(c.open(), c.lastError(), QStringLiteral("connect to ") + database);
+    return c;
+}
+
+// Loads the table; returns the number of voucher rows. Picks the case to time.
+qint64 load(QSqlDatabase& c, bool pg, int years, Case& chosen)
+{
+    Generator g{QDate(2020, 1, 1), int(QDate(2020, 1, 1).daysTo(QDate(2020 + years, 1, 1)))};
+    chosen.date = g.first.addDays(g.days * 2 / 3).toString(QStringLiteral("yyyy-MM-dd"));
+    chosen.branch = 2;
+    qint64 n = 0;
+    auto note = [&](const Row& r) {
+        if (chosen.number.isEmpty() && r.day == chosen.date && r.bon == QLatin1String("00002") &&
+            r.kind == QLatin1String("A006") && r.bun == QLatin1String("01")) {
+            chosen.number = r.zov;
+            chosen.line = r.bun;
+        }
+        ++n;
+    };
+
+    QSqlQuery q(c);
+    if (!pg) {
+        execAll(c, {QStringLiteral("PRAGMA synchronous = OFF"), QStringLiteral("PRAGMA journal_mode = OFF")});
+        check(c.transaction(), c.lastError(), QStringLiteral("begin"));
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < 29; ++i)
+            marks += QStringLiteral(", ?");
+        check(q.prepare(QStringLiteral("INSERT INTO Account_Zov_AA (%1) VALUES (%2)").arg(QLatin1String(kColumns), marks)),
+              q.lastError(), QStringLiteral("prepare insert"));
+        g.run([&](const Row& r) {
+            const QVariantList v = values(r);
+            for (int i = 0; i < v.size(); ++i)
+                q.bindValue(i, v.at(i));
+            check(q.exec(), q.lastError(), QStringLiteral("insert"));
+            note(r);
+        });
+        check(c.commit(), c.lastError(), QStringLiteral("commit"));
+        return n;
+    }
+
+    // Batches of rows as one array per column, unnested by the server: one
+    // round trip per batch and no per-value parsing of a long VALUES list,
+    // which on this server costs several times the insert itself.
+    check(c.transaction(), c.lastError(), QStringLiteral("begin"));
+    QString params;
+    for (int i = 0; i < 29; ++i) {
+        const char* type = i < 26 ? "text[]" : i < 28 ? "float8[]" : "timestamp[]";
+        params += QStringLiteral("%1CAST(:c%2 AS %3)").arg(i ? QStringLiteral(", ") : QString()).arg(i).arg(QLatin1String(type));
+    }
+    check(q.prepare(QStringLiteral("INSERT INTO Account_Zov_AA (%1) SELECT * FROM unnest(%2)").arg(QLatin1String(kColumns), params)),
+          q.lastError(), QStringLiteral("prepare insert"));
+    std::vector<QString> arrays(29);
+    int inBatch = 0;
+    auto flush = [&] {
+        if (inBatch == 0)
+            return;
+        for (int i = 0; i < 29; ++i)
+            q.bindValue(QStringLiteral(":c%1").arg(i), QLatin1Char('{') + arrays[i] + QLatin1Char('}'));
+        check(q.exec(), q.lastError(), QStringLiteral("insert batch"));
+        for (QString& a : arrays)
+            a.clear();
+        inBatch = 0;
+    };
+    g.run([&](const Row& r) {
+        const QVariantList v = values(r);
+        for (int i = 0; i < 29; ++i) {
+            if (inBatch > 0)
+                arrays[i] += QLatin1Char(',');
+            arrays[i] += arrayElement(v.at(i));
+        }
+        note(r);
+        if (++inBatch == 5000)
+            flush();
+    });
+    flush();
+    check(c.commit(), c.lastError(), QStringLiteral("commit"));
+    return n;
+}
+
+LoadedDatabase createDatabase(const QString& driver, const QString& dir, int years, bool baseline)
+{
+    const bool pg = driver == QLatin1String("QPSQL");
+    const QString pgName = QStringLiteral("zovbench_%1").arg(QCoreApplication::applicationPid());
+    const QString database = pg ? pgName : dir + QStringLiteral("/account.sqlite");
+    LoadedDatabase loaded{driver, database, {}, {}};
+    QMap<QString, QString>& r = loaded.figures;
+    Case& chosen = loaded.chosen;
+    {
+        if (pg) {
+            QSqlDatabase admin = openPg(QStringLiteral("bench_admin"), QStringLiteral("postgres"));
+            QSqlQuery q(admin);
+            check(q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgName)),
+                  q.lastError(), QStringLiteral("create database"));
+        }
+        QSqlDatabase c = pg ? openPg(QStringLiteral("bench_load"), database)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_load"));
+        if (!pg) {
+            c.setDatabaseName(database);
+            check(c.open(), c.lastError(), QStringLiteral("open ") + database);
+        }
+        const Schema schema = readSchema(QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+                                             (pg ? QStringLiteral("schema.postgres.sql") : QStringLiteral("schema.sqlite.sql")),
+                                         baseline);
+        execAll(c, schema.tables);
+        QStringList branches;
+        const char* names[] = {"본사/서울", "부산지점/부산", "대구지점/대구", "광주공장/광주", "대전지점/대전"};
+        for (int b = 0; b < kBranches; ++b) {
+            const QStringList nm = QString::fromUtf8(names[b]).split(QLatin1Char('/'));
+            branches << QStringLiteral("INSERT INTO Kubun_Table VALUES ('%1', '%2', '%3')")
+                            .arg(b, 5, 10, QLatin1Char('0')).arg(nm.at(0), nm.at(1));
+        }
+        execAll(c, branches);
+
+        QElapsedTimer t;
+        t.start();
+        const qint64 rows = load(c, pg, years, chosen);
+        r[QStringLiteral("rows loaded")] = QString::number(rows);
+        r[QStringLiteral("load (s)")] = QString::number(t.elapsed() / 1000.0, 'f', 1);
+        t.restart();
+        execAll(c, schema.indexes);
+        r[QStringLiteral("indexes (s)")] = QString::number(t.elapsed() / 1000.0, 'f', 1);
+        t.restart();
+        // Statistics for the planner; on PostgreSQL also the visibility map
+        // that lets the largest number come from the index alone.
+        execAll(c, {pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")});
+        r[QStringLiteral("analyze (s)")] = QString::number(t.elapsed() / 1000.0, 'f', 1);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_load"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_load"));
+    return loaded;
+}
+
+LoadedDatabase reuseDatabase(const QString& driver, const QString& database)
+{
+    const bool pg = driver == QLatin1String("QPSQL");
+    LoadedDatabase loaded{driver, database, {}, {}};
+    Case& c = loaded.chosen;
+    c.date = QStringLiteral("2023-05-03");
+    c.branch = 2;
+    c.line = QStringLiteral("01");
+    {
+        QSqlDatabase d = pg ? openPg(QStringLiteral("bench_reuse"), database)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_reuse"));
+        if (!pg) {
+            d.setDatabaseName(database);
+            check(d.open(), d.lastError(), QStringLiteral("open ") + database);
+        }
+        QSqlQuery q(d);
+        // The generator's saves of a day are shuffled; the first one of the
+        // branch and form kind is the smallest number.
+        check(q.exec(QStringLiteral("SELECT min(Serial_Zov), count(*) FROM Account_Zov_AA WHERE Date_Day = '%1'"
+                                    " AND Kubun_Bon = '%2' AND Form_Kubun = 'A006'").arg(c.date, c.bon())),
+              q.lastError(), QStringLiteral("find the case"));
+        q.next();
+        c.number = q.value(0).toString().trimmed();
+        check(q.exec(QStringLiteral("SELECT count(*) FROM Account_Zov_AA")), q.lastError(), QStringLiteral("count"));
+        q.next();
+        loaded.figures[QStringLiteral("rows loaded")] = q.value(0).toString();
+        q.finish();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_reuse"));
+    return loaded;
+}
+
+void dropPostgresDatabase(const QString& name)
+{
+    {
+        QSqlDatabase admin = openPg(QStringLiteral("bench_admin"), QStringLiteral("postgres"));
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+}
+
+} // namespace bench

@@ -1,0 +1,92 @@
+#pragma once
+// What the benchmark programs share: a voucher table of realistic size (made
+// here or reused from an earlier run), the statements the entry form sends
+// for one date and branch, and timing helpers.
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class QSqlError;
+
+namespace bench {
+
+void out(const QString& text);
+// Throws DbError with `what` and the server's message when `ok` is false.
+void check(bool ok, const QSqlError& error, const QString& what);
+
+// One voucher row of the generated data.
+struct Row {
+    QString serial, zov, bun, crdr, month, year, day, bon, kind, acCode, acName, acText;
+    QString itemCode, itemName, clientCode, clientName, projectCode, projectName, buserCode, buserName, sawonCode,
+        sawonName;
+    double cr = 0, dr = 0;
+    QString endDay;
+};
+// The 29 columns of a voucher row, in the order of values().
+extern const char* const kColumns;
+QVariantList values(const Row& r);
+// A row of a new Zov_Project8 voucher as the bench saves it.
+Row newVoucherRow(const QString& date, const QString& bon, const QString& number, int line, const QString& side);
+// A value as an SQL literal.
+QString literal(const QVariant& v);
+
+struct Schema {
+    QStringList tables;   // everything but the indexes
+    QStringList indexes;  // built after loading
+};
+Schema readSchema(const QString& path, bool baseline);
+void execAll(QSqlDatabase& c, const QStringList& statements);
+
+// The date, branch and voucher timed: 2023-05-03, branch 2, its first
+// Zov_Project8 voucher.
+struct Case {
+    QString date;
+    int branch;
+    QString number;
+    QString line;
+    QString bon() const { return QStringLiteral("%1").arg(branch, 5, 10, QLatin1Char('0')); }
+};
+
+struct KeyStatement {
+    QString name;
+    QStringList sql;
+    QMap<QString, QString> params;
+    bool writes;
+};
+// The fixed statements of loading, changing, deleting and printing a voucher,
+// with the keys the forms bind.
+QList<KeyStatement> keyStatements(const Case& c);
+
+// A save of a new voucher as the entry form does it: the date's allotment,
+// the number, then the debit and credit row of each line, one statement each.
+void saveVoucher(const QString& date, const QString& bon, int lines);
+
+// Median of `runs` timed calls after one warm-up call, in ms.
+double medianMs(int runs, const std::function<void()>& fn);
+
+// Points the alias at `database` through an INI file in `dir`.
+QString writeAlias(const QString& dir, const QString& driver, const QString& database);
+// A connection of its own to the server of ZOV_TEST_PG_HOST / _PORT / _USER.
+QSqlDatabase openPg(const QString& name, const QString& database);
+
+// A database filled with about 1.1 million voucher rows per five years.
+struct LoadedDatabase {
+    QString driver;
+    QString database;  // SQLite: the file; PostgreSQL: the database's name
+    Case chosen;
+    QMap<QString, QString> figures;  // rows loaded, load (s), indexes (s), analyze (s)
+    bool isPostgres() const { return driver == QLatin1String("QPSQL"); }
+};
+// Creates and fills one: the SQLite file in `dir`, the PostgreSQL database
+// named after the process. `baseline`: only the unique line index and the
+// (Date_Day, Serial_Zov) index.
+LoadedDatabase createDatabase(const QString& driver, const QString& dir, int years, bool baseline);
+// One made by an earlier run (kept): finds the case in its rows.
+LoadedDatabase reuseDatabase(const QString& driver, const QString& database);
+void dropPostgresDatabase(const QString& name);
+
+} // namespace bench
