@@ -47,11 +47,13 @@ CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
     ON Account_Zov_AA (Date_Day, Serial_Zov);
 
 -- The voucher list matches date || branch against '%...%', which no index can
--- seek. This narrow index seeks on form kind and side and tests the pattern on
--- its own entries, so only the rows of the date and branch are read. A wider,
--- covering index made the planner choose a worse plan.
-CREATE INDEX IF NOT EXISTS ix_account_zov_aa_list
-    ON Account_Zov_AA (Form_Kubun, Serial_CrDr, Date_Day, Kubun_Bon);
+-- seek. This narrow index seeks on form kind and side and holds the very
+-- expression the pattern is tested on, so only the index is read and nothing
+-- is joined per entry. A wider, covering index made the planner choose a
+-- worse plan.
+DROP INDEX IF EXISTS ix_account_zov_aa_list;
+CREATE INDEX IF NOT EXISTS ix_account_zov_aa_list_day_bon
+    ON Account_Zov_AA (Form_Kubun, Serial_CrDr, (Date_Day || Kubun_Bon));
 
 -- The statements compare trimmed texts, and an index serves such a comparison
 -- only when it is built on the very same expression (after "+" became "||").
