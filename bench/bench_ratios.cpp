@@ -147,6 +147,8 @@ public:
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw DbError(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(m_conn)));
         PQsetNoticeReceiver(m_conn, [](void*, const PGresult*) {}, nullptr);
+        // As the programs' sessions: a plan per run, for its values.
+        exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
     ~BarePostgres() override { PQfinish(m_conn); }
 
@@ -394,6 +396,15 @@ QString fillCodeTables(BareClient& bare)
     bare.exec(QStringLiteral("COMMIT"));
     bare.exec(QStringLiteral("ANALYZE"));
     return QStringLiteral("한국물산 4");
+}
+
+// After the rows a section wrote are deleted again: PostgreSQL's trigram
+// index keeps new entries in a pending list that every search reads until a
+// vacuum, which would slow the next sections' lists by tens of ms.
+void restore(BareClient& bare, bool pg)
+{
+    if (pg)
+        bare.exec(QStringLiteral("VACUUM ANALYZE Account_Zov_AA"));
 }
 
 // ---- memory -------------------------------------------------------------------
@@ -705,6 +716,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         report(QStringLiteral("  against requery + one commit"), median(programMs), median(requeryMs) + median(commitMs),
             QStringLiteral("requery %1 + commit %2").arg(ms(median(requeryMs)), ms(median(commitMs))));
         bare->exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
+        restore(*bare, pg);
     }
 
     // Memory of a list of 10,000 rows (10,000 line pairs of one date and branch).
@@ -741,6 +753,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         form.edDate->setText(c.date);
         form.pQuery();
         bare->exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(listDate));
+        restore(*bare, pg);
     }
 
     if (pg && o.saves) {
@@ -764,6 +777,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         }
         BarePostgres cleanup(loaded.database);
         cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
+        restore(cleanup, pg);
     }
     db::Database::reset();
 }

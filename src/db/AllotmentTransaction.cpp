@@ -35,11 +35,9 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
     m_active = true;
     try {
         // Released by the server at commit or rollback, also when the client dies.
-        QSqlQuery& q = prepared::statement(connection, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"), true);
-        q.bindValue(QStringLiteral(":date"), dateText);
-        if (!q.exec())
-            prepared::fail(connection, q);
-        q.finish();
+        static const std::shared_ptr<const SqlText> lock =
+            SqlText::empty()->withLine(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
+        prepared::run(connection, *lock, Dialect::PostgreSQL, {dateText});
     } catch (...) {
         rollback();
         throw;

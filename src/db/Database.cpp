@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace db {
 namespace {
@@ -77,6 +78,14 @@ QSqlDatabase openConnection()
         throw DbError(text);
     }
     d.setPassword(QString());
+    if (currentDialect() == Dialect::PostgreSQL) {
+        // Statements stay prepared on the session. A plan made once for any
+        // value cannot use the trigram indexes for a pattern it has not seen
+        // (the voucher list, the lookups): plan every run for its values.
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan")))
+            throw DbError(errorText(q.lastError()));
+    }
     return d;
 }
 

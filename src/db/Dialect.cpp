@@ -161,4 +161,21 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
+QString numberedParameters(const QString& sql, QVector<int>& occurrences)
+{
+    const QStringList names = parameterNames(sql);
+    occurrences.clear();
+    QString out;
+    out.reserve(sql.size() + 16);
+    for (const Token& t : tokenize(sql)) {
+        if (t.kind != Tok::Param) {
+            out += t.text;
+            continue;
+        }
+        occurrences.push_back(int(names.indexOf(t.text.mid(1))));
+        out += QLatin1Char('$') + QString::number(occurrences.size());
+    }
+    return out;
+}
+
 } // namespace db

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace db {
 
@@ -18,5 +19,11 @@ QString adaptSql(const QString& tsql, Dialect dialect);
 
 // The names of the parameters (":name") of a statement, each once, in order.
 QStringList parameterNames(const QString& sql);
+
+// The statement with its parameters numbered for PostgreSQL: every
+// occurrence of a name becomes $1, $2, ... of its own, so each takes the type
+// its place asks for. `occurrences` receives, per number, the index of the
+// name in parameterNames(sql).
+QString numberedParameters(const QString& sql, QVector<int>& occurrences);
 
 } // namespace db

@@ -7,22 +7,8 @@
 #include "platform/Errors.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace db {
-namespace {
-
-QString rightTrimmed(const QString& s)
-{
-    int n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-} // namespace
 
 Query::Query(const QString& name, QObject* parent) : QObject(parent), m_name(name), m_text(SqlText::empty())
 {
@@ -103,45 +89,23 @@ void Query::prepare()
     checkParameters();
 }
 
-QSqlQuery& Query::runStatement(QSqlDatabase& connection)
+prepared::Result Query::runStatement()
 {
     checkParameters();
-    connection = Database::connection();
-    // Every result is read to its end at once, so no scrolling cursor is needed.
-    QSqlQuery& q = prepared::statement(connection, m_text->adapted(Database::dialect()), true);
-    const QStringList& placeholders = m_text->placeholders();
-    for (int i = 0; i < placeholders.size(); ++i)
-        q.bindValue(placeholders.at(i), m_params.value(m_paramNames.at(i)));
-    if (!q.exec())
-        prepared::fail(connection, q);
-    return q;
+    QSqlDatabase connection = Database::connection();
+    QVariantList values;
+    values.reserve(m_paramNames.size());
+    for (const QString& p : m_paramNames)
+        values.push_back(m_params.value(p));
+    return prepared::run(connection, *m_text, Database::dialect(), values);
 }
 
 void Query::open()
 {
     close();
-    QSqlDatabase connection;
-    QSqlQuery& q = runStatement(connection);
-    const QSqlRecord record = q.record();
-    QStringList fields;
-    for (int i = 0; i < record.count(); ++i)
-        fields.push_back(record.fieldName(i));
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> row(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
-            QVariant v = q.value(i);
-            if (v.typeId() == QMetaType::QString)
-                v = rightTrimmed(v.toString());
-            row[i] = v;
-        }
-        rows.push_back(std::move(row));
-    }
-    if (q.lastError().isValid())
-        prepared::fail(connection, q);
-    q.finish();
-    m_fields = fields;
-    m_rows = std::move(rows);
+    prepared::Result result = runStatement();
+    m_fields = std::move(result.fields);
+    m_rows = std::move(result.rows);
     m_current = 0;
     m_open = true;
     emit opened();
@@ -151,11 +115,7 @@ void Query::open()
 int Query::execSql()
 {
     close();
-    QSqlDatabase connection;
-    QSqlQuery& q = runStatement(connection);
-    const int touched = q.numRowsAffected();
-    q.finish();
-    return touched;
+    return runStatement().affected;
 }
 
 void Query::first() { setRecNo(0); }

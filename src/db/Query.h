@@ -8,6 +8,8 @@
 // grids show every row. Texts arrive without trailing blanks, whatever the
 // server pads fixed-width columns with.
 
+#include "db/StatementCache.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -15,12 +17,7 @@
 #include <QVector>
 #include <memory>
 
-class QSqlDatabase;
-class QSqlQuery;
-
 namespace db {
-
-class SqlText;
 
 class Query : public QObject {
     Q_OBJECT
@@ -81,7 +78,7 @@ signals:
 
 private:
     void checkParameters() const;
-    QSqlQuery& runStatement(QSqlDatabase& connection);
+    prepared::Result runStatement();
     QVariant currentValue(const QString& name) const;
 
     QString m_name;

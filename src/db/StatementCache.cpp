@@ -3,11 +3,14 @@
 #include "db/Dialect.h"
 #include "platform/Errors.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace db {
@@ -77,15 +80,243 @@ const QString& SqlText::adapted(Dialect dialect) const
 namespace prepared {
 namespace {
 
+// Text without trailing blanks, whatever the server pads fixed-width columns with.
+QString trimmedUtf8(const char* text, qsizetype n)
+{
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return QString::fromUtf8(text, n);
+}
+
+// The value as the server takes a text parameter; null stays null.
+QByteArray parameterText(const QVariant& v, bool& isNull)
+{
+    isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+    if (isNull)
+        return QByteArray();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+class Prepared {
+public:
+    virtual ~Prepared() = default;
+    virtual Result run(const QVariantList& values) = 0;
+    // The session it belongs to is gone: nothing to free on the server.
+    virtual void sessionGone() {}
+};
+
+class SqlitePrepared : public Prepared {
+public:
+    SqlitePrepared(sqlite3* db, const QString& text, const QStringList& parameters) : m_db(db)
+    {
+        if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
+            const QString reason = error();
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw DbError(reason);
+        }
+        for (const QString& p : parameters)
+            m_indexes.push_back(sqlite3_bind_parameter_index(m_stmt, (QLatin1Char(':') + p).toUtf8().constData()));
+        for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
+            m_fields.push_back(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+    }
+    ~SqlitePrepared() override { sqlite3_finalize(m_stmt); }
+
+    Result run(const QVariantList& values) override
+    {
+        // Texts are bound without a copy; `values` outlives the run.
+        std::vector<QString> texts(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            const int at = m_indexes.at(i);
+            bool isNull;
+            int rc;
+            if (v.typeId() == QMetaType::Double) {
+                rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+            } else if (v.typeId() == QMetaType::QString) {
+                texts[i] = v.toString();
+                rc = texts[i].isNull() ? sqlite3_bind_null(m_stmt, at)
+                                       : sqlite3_bind_text16(m_stmt, at, texts[i].utf16(), int(texts[i].size() * sizeof(QChar)), SQLITE_STATIC);
+            } else {
+                const QByteArray text = parameterText(v, isNull);
+                rc = isNull ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_text(m_stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                fail();
+        }
+        Result r;
+        r.fields = m_fields;
+        const int columns = int(m_fields.size());
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    row[c] = qlonglong(sqlite3_column_int64(m_stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = sqlite3_column_double(m_stmt, c);
+                    break;
+                case SQLITE_NULL:
+                    row[c] = QVariant(QMetaType::fromType<QString>());
+                    break;
+                case SQLITE_BLOB:
+                    row[c] = QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, c)), sqlite3_column_bytes(m_stmt, c));
+                    break;
+                default: {
+                    // Stored as UTF-8: one conversion, no copy in between.
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+                    row[c] = trimmedUtf8(text, sqlite3_column_bytes(m_stmt, c));
+                }
+                }
+            }
+            r.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+        r.affected = columns ? 0 : sqlite3_changes(m_db);
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        return r;
+    }
+
+private:
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    [[noreturn]] void fail()
+    {
+        const QString reason = error();
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        throw DbError(reason);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QVector<int> m_indexes;
+    QStringList m_fields;
+};
+
+QVariant pgValue(const PGresult* res, int row, int column, Oid type)
+{
+    if (PQgetisnull(res, row, column)) {
+        switch (type) {
+        case 20: return QVariant(QMetaType::fromType<qlonglong>());
+        case 21: case 23: return QVariant(QMetaType::fromType<int>());
+        case 700: case 701: case 1700: return QVariant(QMetaType::fromType<double>());
+        case 1114: case 1184: return QVariant(QMetaType::fromType<QDateTime>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    const char* text = PQgetvalue(res, row, column);
+    const int n = PQgetlength(res, row, column);
+    switch (type) {
+    case 16:  // bool
+        return text[0] == 't';
+    case 20:  // int8
+        return QByteArray::fromRawData(text, n).toLongLong();
+    case 21:  // int2
+    case 23:  // int4
+        return QByteArray::fromRawData(text, n).toInt();
+    case 700:   // float4
+    case 701:   // float8
+    case 1700:  // numeric
+        return QByteArray::fromRawData(text, n).toDouble();
+    case 1082:  // date
+        return QDate::fromString(QString::fromLatin1(text, n), Qt::ISODate);
+    case 1114:  // timestamp
+    case 1184:  // timestamptz
+        return QDateTime::fromString(QString::fromLatin1(text, n).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    default:
+        return trimmedUtf8(text, n);
+    }
+}
+
+class PgPrepared : public Prepared {
+public:
+    PgPrepared(PGconn* pg, const QString& text, int number) : m_pg(pg), m_name("zov_" + QByteArray::number(number))
+    {
+        const QByteArray sql = numberedParameters(text, m_occurrences).toUtf8();
+        PGresult* res = PQprepare(pg, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr);
+        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+        const QString reason = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+        if (!ok) {
+            m_pg = nullptr;  // nothing was prepared
+            throw DbError(reason);
+        }
+    }
+    ~PgPrepared() override
+    {
+        if (!m_pg)
+            return;
+        PQclear(PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
+    }
+    void sessionGone() override { m_pg = nullptr; }
+
+    Result run(const QVariantList& values) override
+    {
+        std::vector<QByteArray> texts(values.size());
+        std::vector<bool> nulls(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            bool isNull;
+            texts[i] = parameterText(values.at(i), isNull);
+            nulls[i] = isNull;
+        }
+        std::vector<const char*> params;
+        params.reserve(m_occurrences.size());
+        for (int name : m_occurrences)
+            params.push_back(nulls[name] ? nullptr : texts[name].constData());
+        PGresult* res = PQexecPrepared(m_pg, m_name.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const QString reason = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            PQclear(res);
+            throw DbError(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_pg)).trimmed() : reason);
+        }
+        Result r;
+        const int columns = PQnfields(res);
+        std::vector<Oid> types(columns);
+        for (int c = 0; c < columns; ++c) {
+            r.fields.push_back(QString::fromUtf8(PQfname(res, c)));
+            types[c] = PQftype(res, c);
+        }
+        const int rows = PQntuples(res);
+        r.rows.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            QVector<QVariant> values(columns);
+            for (int c = 0; c < columns; ++c)
+                values[c] = pgValue(res, row, c, types[c]);
+            r.rows.push_back(std::move(values));
+        }
+        r.affected = QByteArray(PQcmdTuples(res)).toInt();
+        PQclear(res);
+        return r;
+    }
+
+private:
+    PGconn* m_pg;
+    QByteArray m_name;
+    QVector<int> m_occurrences;
+};
+
 struct Cache {
     // The connection the statements belong to; a reopened connection has a
     // new handle, and statements of another one are never reused.
     QPointer<QSqlDriver> driver;
     QVariant handle;
-    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
+    QHash<QString, std::shared_ptr<Prepared>> statements;
     // Let go after a failure but still prepared, waiting for the failed
     // transaction to end.
-    std::vector<std::shared_ptr<QSqlQuery>> discarded;
+    std::vector<std::shared_ptr<Prepared>> discarded;
+    int made = 0;
 };
 
 Cache& cache()
@@ -102,6 +333,14 @@ PGconn* pgConnection(const QSqlDatabase& connection)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+sqlite3* sqliteConnection(const QSqlDatabase& connection)
+{
+    const QVariant h = connection.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
 // Whether DEALLOCATE would be refused: a failed transaction refuses every
 // statement until its rollback.
 bool inFailedTransaction(const QSqlDatabase& connection)
@@ -109,9 +348,10 @@ bool inFailedTransaction(const QSqlDatabase& connection)
     PGconn* pg = pgConnection(connection);
     if (!pg)
         return false;
-    // After a failure the driver has read the error but not the server's
-    // end of the answer, and the session's state shows as "active" until
-    // someone does; the driver would drop the rest before its next statement.
+    // After a failure of Qt's own statements the driver has read the error
+    // but not the server's end of the answer, and the session's state shows
+    // as "active" until someone does; the driver would drop the rest before
+    // its next statement anyway.
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
         while (PGresult* rest = PQgetResult(pg))
             PQclear(rest);
@@ -125,13 +365,10 @@ bool isCurrent(const Cache& c, const QSqlDatabase& connection)
     return c.driver == connection.driver() && c.handle == connection.driver()->handle();
 }
 
-} // namespace
-
-QSqlQuery& statement(QSqlDatabase& connection, const QString& adaptedText, bool forwardOnly)
+Prepared& statement(QSqlDatabase& connection, const QString& adaptedText, const QStringList& parameters)
 {
     Cache& c = cache();
     if (!isCurrent(c, connection)) {
-        // Statements of a closed or lost session die with it on the server.
         forgetAll();
         c.driver = connection.driver();
         c.handle = connection.driver()->handle();
@@ -139,62 +376,76 @@ QSqlQuery& statement(QSqlDatabase& connection, const QString& adaptedText, bool 
         releaseDiscarded(connection);
     }
     const auto found = c.statements.constFind(adaptedText);
-    if (found != c.statements.constEnd() && found.value()->isForwardOnly() == forwardOnly)
+    if (found != c.statements.constEnd())
         return *found.value();
 
-    auto q = std::make_shared<QSqlQuery>(connection);
-    q->setForwardOnly(forwardOnly);
-    if (!q->prepare(adaptedText)) {
-        const QString reason = errorText(q->lastError());
+    std::shared_ptr<Prepared> made;
+    try {
+        if (PGconn* pg = pgConnection(connection))
+            made = std::make_shared<PgPrepared>(pg, adaptedText, ++c.made);
+        else if (sqlite3* db = sqliteConnection(connection))
+            made = std::make_shared<SqlitePrepared>(db, adaptedText, parameters);
+        else
+            throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 지원하지 않습니다.").arg(connection.driverName()));
+    } catch (const DbError&) {
         discardAfterFailure(connection);
-        throw DbError(reason);
+        throw;
     }
-    c.statements.insert(adaptedText, q);
-    return *q;
+    c.statements.insert(adaptedText, made);
+    return *made;
+}
+
+} // namespace
+
+Result run(QSqlDatabase& connection, const SqlText& text, Dialect dialect, const QVariantList& values)
+{
+    Prepared& p = statement(connection, text.adapted(dialect), text.parameters());
+    try {
+        return p.run(values);
+    } catch (const DbError&) {
+        discardAfterFailure(connection);
+        throw;
+    }
 }
 
 void discardAfterFailure(QSqlDatabase& connection)
 {
     Cache& c = cache();
-    for (auto& q : c.statements)
-        c.discarded.push_back(std::move(q));
+    for (auto& p : c.statements)
+        c.discarded.push_back(std::move(p));
     c.statements.clear();
     if (!inFailedTransaction(connection))
         releaseDiscarded(connection);
 }
 
-void fail(QSqlDatabase& connection, QSqlQuery& q)
-{
-    // The reason first: letting go may destroy `q`.
-    const QString reason = errorText(q.lastError());
-    discardAfterFailure(connection);
-    throw DbError(reason);
-}
-
 void releaseDiscarded(QSqlDatabase& connection)
 {
     Cache& c = cache();
-    if (c.discarded.empty() || inFailedTransaction(connection))
+    if (c.discarded.empty() || !isCurrent(c, connection) || inFailedTransaction(connection))
         return;
-    // Each DEALLOCATEs its statement as it goes.
+    // Each frees its statement as it goes.
     c.discarded.clear();
 }
 
 void closing(QSqlDatabase& connection)
 {
-    if (!isCurrent(cache(), connection))
+    Cache& c = cache();
+    if (!isCurrent(c, connection))
         return;
     if (inFailedTransaction(connection))
         connection.rollback();
-    cache().statements.clear();
-    cache().discarded.clear();
+    c.statements.clear();
+    c.discarded.clear();
 }
 
 void forgetAll()
 {
     Cache& c = cache();
-    // The session's statements end with it; no DEALLOCATE is sent for them
-    // when the driver no longer has a connection (the handle changed).
+    // The statements of a lost or closed session ended with it on the server.
+    for (auto& p : c.statements)
+        p->sessionGone();
+    for (auto& p : c.discarded)
+        p->sessionGone();
     c.statements.clear();
     c.discarded.clear();
     c.driver.clear();

@@ -7,8 +7,10 @@
 // costs one lookup of that line.
 //
 // Prepared statements: each statement is prepared once per connection, keyed
-// by its adapted text, and run again with new values. On PostgreSQL that is
-// one round trip per run instead of PREPARE, EXECUTE and DEALLOCATE. After a
+// by its adapted text, and run again with new values, through the client
+// library under Qt's driver (the SQLite C API, libpq): on PostgreSQL one
+// round trip per run instead of PREPARE, EXECUTE and DEALLOCATE, and on both
+// no per-run work on column descriptions that the statement object never uses. After a
 // failure every prepared statement is let go: at once when the session can
 // take it, otherwise (inside a failed transaction, which refuses DEALLOCATE)
 // as soon as that transaction has ended, so nothing stays prepared behind.
@@ -20,9 +22,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <memory>
-
-class QSqlQuery;
 
 namespace db {
 
@@ -55,16 +57,21 @@ private:
 
 namespace prepared {
 
-// The statement of `adaptedText`, prepared on the alias connection `connection`
-// (once). A DbError when the server refuses to prepare it.
-QSqlQuery& statement(QSqlDatabase& connection, const QString& adaptedText, bool forwardOnly);
+// The whole result of one run: the rows of a reading statement (texts without
+// trailing blanks), or the number of rows a writing statement touched.
+struct Result {
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+    int affected = 0;
+};
+
+// Runs `text` on the alias connection `connection` with `values`, one per
+// parameter name of the text, in order; prepares it on the first run.
+// A DbError with the server's reason when the server refuses it.
+Result run(QSqlDatabase& connection, const SqlText& text, Dialect dialect, const QVariantList& values);
 
 // After a failed statement: lets every prepared statement go (see above).
 void discardAfterFailure(QSqlDatabase& connection);
-
-// Reports the failure of `q` with the server's reason, after letting the
-// prepared statements go.
-[[noreturn]] void fail(QSqlDatabase& connection, QSqlQuery& q);
 
 // Lets go what a failed transaction kept; call after its rollback.
 void releaseDiscarded(QSqlDatabase& connection);
