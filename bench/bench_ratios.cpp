@@ -513,42 +513,6 @@ SaveRun savesPerDate(const QString& aliasPath, const QString& date, int processe
 
 // ---- start-up (child processes) -----------------------------------------------------
 
-// --startup-child program|label: shows the entry form (or a window with one
-// Korean label) and ends at its first paint.
-int startupChild(const QString& what)
-{
-    int argc = 1;
-    char name[] = "bench_ratios";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    class FirstPaint : public QObject {
-    public:
-        using QObject::QObject;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint) {
-                std::fflush(stdout);
-                _exit(0);
-            }
-            return false;
-        }
-    } firstPaint;
-    std::unique_ptr<ProgramForms> forms;
-    std::unique_ptr<QLabel> label;
-    QWidget* window;
-    if (what == QLatin1String("program")) {
-        msg::setSink([](msg::Kind, const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
-        forms = createProgramForms(profileZov_Project8());
-        window = forms->entry;
-    } else {
-        label = std::make_unique<QLabel>(QStringLiteral("대체전표"));
-        window = label.get();
-    }
-    window->installEventFilter(&firstPaint);
-    window->show();
-    return app.exec();
-}
-
 double startupMs(const QString& what, const QString& aliasPath)
 {
     QProcess p;
@@ -557,7 +521,7 @@ double startupMs(const QString& what, const QString& aliasPath)
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-child"), what});
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_paint"), {what});
     p.waitForFinished(30000);
     const double elapsed = elapsedMs(t);
     if (p.exitCode() != 0)
@@ -816,8 +780,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && qstrcmp(argv[1], "--startup-child") == 0)
-        return startupChild(QString::fromLocal8Bit(argv[2]));
     if (argc > 1 && qstrcmp(argv[1], "--save-worker") == 0) {
         QCoreApplication app(argc, argv);
         return saveWorker(app.arguments().mid(2));
@@ -836,8 +798,9 @@ int main(int argc, char** argv)
     QCommandLineOption pgOnly(QStringLiteral("postgres-only"), QStringLiteral("Skip SQLite."));
     QCommandLineOption noSaves(QStringLiteral("no-saves"), QStringLiteral("Skip the saves per date."));
     QCommandLineOption noStartup(QStringLiteral("no-startup"), QStringLiteral("Skip the start-up."));
+    QCommandLineOption startupOnly(QStringLiteral("startup-only"), QStringLiteral("Only the start-up."));
     QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Time this one statement and nothing else."), QStringLiteral("name"));
-    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, only});
+    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, startupOnly, only});
     parser.process(app);
     Options o;
     o.runs = std::max(1, parser.value(runs).toInt());
@@ -859,6 +822,8 @@ int main(int argc, char** argv)
             else
                 drivers << QStringLiteral("QPSQL");
         }
+        if (parser.isSet(startupOnly))
+            drivers.clear();
         for (const QString& driver : drivers) {
             const bool pg = driver == QLatin1String("QPSQL");
             const QString given = parser.value(pg ? postgres : sqlite);

@@ -8,6 +8,7 @@
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
 #include "print/PrintForm.h"
+#include "platform/Centring.h"
 #include "platform/DbGrid.h"
 #include "platform/Hint.h"
 #include "profiles/Profile.h"
@@ -71,6 +72,8 @@ private slots:
     void startUpState();
     void emptyBranchTableChoosesNothing_data() { addDriverRows(); }
     void emptyBranchTableChoosesNothing();
+    void otherFormsFollowTheFirstPaint_data();
+    void otherFormsFollowTheFirstPaint();
     void unreachableDatabaseStillOpensTheForm();
     void buttonsFollowTheEntryMode_data();
     void buttonsFollowTheEntryMode();
@@ -133,6 +136,71 @@ void TestEntryForm::startUpState()
         QVERIFY(!forms->dialogs[n]->isVisible());
     }
     QVERIFY(forms->print && !forms->print->isVisible());
+}
+
+// What the entry form saw of the other forms when it was first painted.
+class FirstPaintProbe : public QObject {
+public:
+    explicit FirstPaintProbe(ProgramForms* forms) : m_forms(forms) { forms->entry->installEventFilter(this); }
+    bool painted = false;
+    bool othersAtFirstPaint = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            othersAtFirstPaint = m_forms->dialogs[1] || m_forms->print;
+        }
+        return false;
+    }
+
+private:
+    ProgramForms* m_forms;
+};
+
+void TestEntryForm::otherFormsFollowTheFirstPaint_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("inputFirst");
+    for (const QString& driver : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/after the paint"))) << driver << false;
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/a click before the paint"))) << driver << true;
+    }
+}
+
+// Start-up shows the entry form before it creates the dialogs and the print
+// form, and no operator input gets in before them.
+void TestEntryForm::otherFormsFollowTheFirstPaint()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, inputFirst);
+    TestDatabase database(driver, true);
+    MessageLog log;
+    auto forms = showProgramForms(profileZov_Project8());
+    FirstPaintProbe probe(forms.get());
+    QVERIFY(forms->entry->isVisible());
+    QVERIFY(!forms->dialogs[1] && !forms->print);
+    if (inputFirst) {
+        // The click reaches the form with every other form already there.
+        bool othersAtClick = false;
+        QObject::connect(forms->entry->InsertBtn, &QPushButton::clicked, forms->entry,
+                         [&] { othersAtClick = forms->dialogs[7] && forms->print; });
+        QTest::mouseClick(forms->entry->InsertBtn, Qt::LeftButton);
+        QVERIFY(othersAtClick);
+    } else {
+        QTRY_VERIFY(forms->print);
+        QVERIFY(probe.painted);
+        QVERIFY(!probe.othersAtFirstPaint);
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (int n = 1; n <= 7; ++n) {
+        QVERIFY(forms->dialogs[n]);
+        QCOMPARE(forms->dialogs[n]->objectName(), QStringLiteral("Form%1").arg(n));
+        QVERIFY(!forms->dialogs[n]->isVisible());
+        QCOMPARE(forms->dialogs[n]->pos(),
+                 centredPosition(screen->geometry().size(), forms->dialogs[n]->frameGeometry().size()));
+    }
+    QVERIFY(!forms->print->isVisible());
+    QVERIFY(log.messages.isEmpty());
 }
 
 void TestEntryForm::emptyBranchTableChoosesNothing()

@@ -1,5 +1,6 @@
 #include "db/StatementCache.h"
 
+#include "db/ClientLibraries.h"
 #include "db/Dialect.h"
 #include "platform/Errors.h"
 
@@ -9,8 +10,6 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <vector>
 
 namespace db {
@@ -116,18 +115,18 @@ class SqlitePrepared : public Prepared {
 public:
     SqlitePrepared(sqlite3* db, const QString& text, const QStringList& parameters) : m_db(db)
     {
-        if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
+        if (client::sqlite().sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
             const QString reason = error();
-            sqlite3_finalize(m_stmt);
+            client::sqlite().sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             throw DbError(reason);
         }
         for (const QString& p : parameters)
-            m_indexes.push_back(sqlite3_bind_parameter_index(m_stmt, (QLatin1Char(':') + p).toUtf8().constData()));
-        for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
-            m_fields.push_back(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+            m_indexes.push_back(client::sqlite().sqlite3_bind_parameter_index(m_stmt, (QLatin1Char(':') + p).toUtf8().constData()));
+        for (int i = 0; i < client::sqlite().sqlite3_column_count(m_stmt); ++i)
+            m_fields.push_back(QString::fromUtf8(client::sqlite().sqlite3_column_name(m_stmt, i)));
     }
-    ~SqlitePrepared() override { sqlite3_finalize(m_stmt); }
+    ~SqlitePrepared() override { client::sqlite().sqlite3_finalize(m_stmt); }
 
     Result run(const QVariantList& values) override
     {
@@ -139,14 +138,14 @@ public:
             bool isNull;
             int rc;
             if (v.typeId() == QMetaType::Double) {
-                rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+                rc = client::sqlite().sqlite3_bind_double(m_stmt, at, v.toDouble());
             } else if (v.typeId() == QMetaType::QString) {
                 texts[i] = v.toString();
-                rc = texts[i].isNull() ? sqlite3_bind_null(m_stmt, at)
-                                       : sqlite3_bind_text16(m_stmt, at, texts[i].utf16(), int(texts[i].size() * sizeof(QChar)), SQLITE_STATIC);
+                rc = texts[i].isNull() ? client::sqlite().sqlite3_bind_null(m_stmt, at)
+                                       : client::sqlite().sqlite3_bind_text16(m_stmt, at, texts[i].utf16(), int(texts[i].size() * sizeof(QChar)), SQLITE_STATIC);
             } else {
                 const QByteArray text = parameterText(v, isNull);
-                rc = isNull ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_text(m_stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                rc = isNull ? client::sqlite().sqlite3_bind_null(m_stmt, at) : client::sqlite().sqlite3_bind_text(m_stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK)
                 fail();
@@ -155,26 +154,26 @@ public:
         r.fields = m_fields;
         const int columns = int(m_fields.size());
         int rc;
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        while ((rc = client::sqlite().sqlite3_step(m_stmt)) == SQLITE_ROW) {
             QVector<QVariant> row(columns);
             for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(m_stmt, c)) {
+                switch (client::sqlite().sqlite3_column_type(m_stmt, c)) {
                 case SQLITE_INTEGER:
-                    row[c] = qlonglong(sqlite3_column_int64(m_stmt, c));
+                    row[c] = qlonglong(client::sqlite().sqlite3_column_int64(m_stmt, c));
                     break;
                 case SQLITE_FLOAT:
-                    row[c] = sqlite3_column_double(m_stmt, c);
+                    row[c] = client::sqlite().sqlite3_column_double(m_stmt, c);
                     break;
                 case SQLITE_NULL:
                     row[c] = QVariant(QMetaType::fromType<QString>());
                     break;
                 case SQLITE_BLOB:
-                    row[c] = QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, c)), sqlite3_column_bytes(m_stmt, c));
+                    row[c] = QByteArray(static_cast<const char*>(client::sqlite().sqlite3_column_blob(m_stmt, c)), client::sqlite().sqlite3_column_bytes(m_stmt, c));
                     break;
                 default: {
                     // Stored as UTF-8: one conversion, no copy in between.
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-                    row[c] = trimmedUtf8(text, sqlite3_column_bytes(m_stmt, c));
+                    const auto* text = reinterpret_cast<const char*>(client::sqlite().sqlite3_column_text(m_stmt, c));
+                    row[c] = trimmedUtf8(text, client::sqlite().sqlite3_column_bytes(m_stmt, c));
                 }
                 }
             }
@@ -182,19 +181,19 @@ public:
         }
         if (rc != SQLITE_DONE)
             fail();
-        r.affected = columns ? 0 : sqlite3_changes(m_db);
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        r.affected = columns ? 0 : client::sqlite().sqlite3_changes(m_db);
+        client::sqlite().sqlite3_reset(m_stmt);
+        client::sqlite().sqlite3_clear_bindings(m_stmt);
         return r;
     }
 
 private:
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    QString error() const { return QString::fromUtf8(client::sqlite().sqlite3_errmsg(m_db)); }
     [[noreturn]] void fail()
     {
         const QString reason = error();
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        client::sqlite().sqlite3_reset(m_stmt);
+        client::sqlite().sqlite3_clear_bindings(m_stmt);
         throw DbError(reason);
     }
 
@@ -206,7 +205,7 @@ private:
 
 QVariant pgValue(const PGresult* res, int row, int column, Oid type)
 {
-    if (PQgetisnull(res, row, column)) {
+    if (client::pq().PQgetisnull(res, row, column)) {
         switch (type) {
         case 20: return QVariant(QMetaType::fromType<qlonglong>());
         case 21: case 23: return QVariant(QMetaType::fromType<int>());
@@ -215,8 +214,8 @@ QVariant pgValue(const PGresult* res, int row, int column, Oid type)
         default: return QVariant(QMetaType::fromType<QString>());
         }
     }
-    const char* text = PQgetvalue(res, row, column);
-    const int n = PQgetlength(res, row, column);
+    const char* text = client::pq().PQgetvalue(res, row, column);
+    const int n = client::pq().PQgetlength(res, row, column);
     switch (type) {
     case 16:  // bool
         return text[0] == 't';
@@ -244,10 +243,10 @@ public:
     PgPrepared(PGconn* pg, const QString& text, int number) : m_pg(pg), m_name("zov_" + QByteArray::number(number))
     {
         const QByteArray sql = numberedParameters(text, m_occurrences).toUtf8();
-        PGresult* res = PQprepare(pg, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr);
-        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString reason = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-        PQclear(res);
+        PGresult* res = client::pq().PQprepare(pg, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr);
+        const bool ok = client::pq().PQresultStatus(res) == PGRES_COMMAND_OK;
+        const QString reason = ok ? QString() : QString::fromUtf8(client::pq().PQresultErrorMessage(res)).trimmed();
+        client::pq().PQclear(res);
         if (!ok) {
             m_pg = nullptr;  // nothing was prepared
             throw DbError(reason);
@@ -257,7 +256,7 @@ public:
     {
         if (!m_pg)
             return;
-        PQclear(PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
+        client::pq().PQclear(client::pq().PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
     }
     void sessionGone() override { m_pg = nullptr; }
 
@@ -274,21 +273,21 @@ public:
         params.reserve(m_occurrences.size());
         for (int name : m_occurrences)
             params.push_back(nulls[name] ? nullptr : texts[name].constData());
-        PGresult* res = PQexecPrepared(m_pg, m_name.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(res);
+        PGresult* res = client::pq().PQexecPrepared(m_pg, m_name.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = client::pq().PQresultStatus(res);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString reason = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-            PQclear(res);
-            throw DbError(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_pg)).trimmed() : reason);
+            const QString reason = QString::fromUtf8(client::pq().PQresultErrorMessage(res)).trimmed();
+            client::pq().PQclear(res);
+            throw DbError(reason.isEmpty() ? QString::fromUtf8(client::pq().PQerrorMessage(m_pg)).trimmed() : reason);
         }
         Result r;
-        const int columns = PQnfields(res);
+        const int columns = client::pq().PQnfields(res);
         std::vector<Oid> types(columns);
         for (int c = 0; c < columns; ++c) {
-            r.fields.push_back(QString::fromUtf8(PQfname(res, c)));
-            types[c] = PQftype(res, c);
+            r.fields.push_back(QString::fromUtf8(client::pq().PQfname(res, c)));
+            types[c] = client::pq().PQftype(res, c);
         }
-        const int rows = PQntuples(res);
+        const int rows = client::pq().PQntuples(res);
         r.rows.reserve(rows);
         for (int row = 0; row < rows; ++row) {
             QVector<QVariant> values(columns);
@@ -296,8 +295,8 @@ public:
                 values[c] = pgValue(res, row, c, types[c]);
             r.rows.push_back(std::move(values));
         }
-        r.affected = QByteArray(PQcmdTuples(res)).toInt();
-        PQclear(res);
+        r.affected = QByteArray(client::pq().PQcmdTuples(res)).toInt();
+        client::pq().PQclear(res);
         return r;
     }
 
@@ -352,11 +351,11 @@ bool inFailedTransaction(const QSqlDatabase& connection)
     // but not the server's end of the answer, and the session's state shows
     // as "active" until someone does; the driver would drop the rest before
     // its next statement anyway.
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
-        while (PGresult* rest = PQgetResult(pg))
-            PQclear(rest);
+    if (client::pq().PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
+        while (PGresult* rest = client::pq().PQgetResult(pg))
+            client::pq().PQclear(rest);
     }
-    const PGTransactionStatusType status = PQtransactionStatus(pg);
+    const PGTransactionStatusType status = client::pq().PQtransactionStatus(pg);
     return status != PQTRANS_IDLE && status != PQTRANS_INTRANS;
 }
 
@@ -455,7 +454,7 @@ void forgetAll()
 bool sessionLost(const QSqlDatabase& connection)
 {
     PGconn* pg = pgConnection(connection);
-    return pg && PQstatus(pg) == CONNECTION_BAD;
+    return pg && client::pq().PQstatus(pg) == CONNECTION_BAD;
 }
 
 int count() { return int(cache().statements.size()); }

@@ -5,6 +5,9 @@
 #include "print/PrintForm.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
 
 ProgramForms::~ProgramForms()
 {
@@ -14,14 +17,95 @@ ProgramForms::~ProgramForms()
     delete entry;
 }
 
-std::unique_ptr<ProgramForms> createProgramForms(const Profile& profile)
+namespace {
+
+std::unique_ptr<ProgramForms> createEntryForm(const Profile& profile)
 {
     auto forms = std::make_unique<ProgramForms>();
     forms->entry = new EntryForm(profile);
     forms->entry->FormCreate();
-    forms->dialogs = createLookupDialogs(forms->entry, profile);
-    forms->entry->setDialogs(forms->dialogs);
-    forms->print = new PrintForm(forms->entry);
+    return forms;
+}
+
+// Every form after the entry form, in the program's order.
+void createOtherForms(ProgramForms& forms, const Profile& profile)
+{
+    forms.dialogs = createLookupDialogs(forms.entry, profile);
+    forms.entry->setDialogs(forms.dialogs);
+    forms.print = new PrintForm(forms.entry);
+}
+
+// Runs a creation once, right after the first paint of `window` (or a second
+// later should it never be painted), or at once when input arrives before that.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> create) : m_window(window), m_create(std::move(create))
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(1000, this, &AfterFirstPaint::run);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+            if (watched == m_window)  // once this paint is on screen
+                QMetaObject::invokeMethod(this, &AfterFirstPaint::run, Qt::QueuedConnection);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            run();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_create)
+            return;
+        qApp->removeEventFilter(this);
+        const auto create = std::move(m_create);
+        m_create = nullptr;
+        create();
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_create;
+};
+
+} // namespace
+
+std::unique_ptr<ProgramForms> createProgramForms(const Profile& profile)
+{
+    std::unique_ptr<ProgramForms> forms = createEntryForm(profile);
+    createOtherForms(*forms, profile);
+    return forms;
+}
+
+std::unique_ptr<ProgramForms> showProgramForms(const Profile& profile)
+{
+    std::unique_ptr<ProgramForms> forms = createEntryForm(profile);
+    ProgramForms* created = forms.get();
+    const QPointer<EntryForm> entry = forms->entry;
+    new AfterFirstPaint(forms->entry, [created, entry, &profile] {
+        if (entry)  // the forms were not freed in the meantime
+            createOtherForms(*created, profile);
+    });
+    forms->entry->show();
+    forms->entry->activateWindow();
     return forms;
 }
 
@@ -34,7 +118,7 @@ int runProgram(const Profile& profile, int argc, char** argv)
     if (instance.raiseRunningInstance())
         return 0;
 
-    std::unique_ptr<ProgramForms> forms = createProgramForms(profile);
+    std::unique_ptr<ProgramForms> forms = showProgramForms(profile);
     EntryForm* entry = forms->entry;
     QObject::connect(&instance, &SingleInstance::raiseRequested, entry, [entry] {
         qInfo("%s: brought to the front by a later start", qPrintable(entry->profile().programName));
@@ -53,7 +137,5 @@ int runProgram(const Profile& profile, int argc, char** argv)
         }
     } watcher;
     entry->installEventFilter(&watcher);
-    entry->show();
-    entry->activateWindow();
     return app.exec();
 }

@@ -20,5 +20,11 @@ struct ProgramForms {
 // order Form1, Form7, Form2 .. Form6, and one print form.
 std::unique_ptr<ProgramForms> createProgramForms(const Profile& profile);
 
+// The same forms as start-up makes them: the entry form created and shown
+// first, the other forms right after its first paint, or before the
+// operator's first input reaches any window, whichever comes first. The first
+// paint does not wait for forms that are not on screen.
+std::unique_ptr<ProgramForms> showProgramForms(const Profile& profile);
+
 // The whole program: single-instance guard, forms, event loop.
 int runProgram(const Profile& profile, int argc, char** argv);
