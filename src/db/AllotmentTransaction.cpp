@@ -37,7 +37,7 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
         // Released by the server at commit or rollback, also when the client dies.
         static const std::shared_ptr<const SqlText> lock =
             SqlText::empty()->withLine(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
-        prepared::run(connection, *lock, Dialect::PostgreSQL, {dateText});
+        prepared::run(connection, lock, {dateText});
     } catch (...) {
         rollback();
         throw;

@@ -101,8 +101,22 @@ QString errorText(const QSqlError& error)
     return text;
 }
 
+namespace {
+// The open connection, kept at hand: every statement asks for it, and a
+// lookup in Qt's list of connections costs more than a short statement.
+QSqlDatabase& openConnectionAtHand()
+{
+    static QSqlDatabase d;
+    return d;
+}
+} // namespace
+
 QSqlDatabase Database::connection()
 {
+    QSqlDatabase& atHand = openConnectionAtHand();
+    if (atHand.isOpen() && !prepared::sessionLost(atHand))
+        return atHand;
+    atHand = QSqlDatabase();
     if (QSqlDatabase::contains(kConnection)) {
         QSqlDatabase d = QSqlDatabase::database(kConnection, false);
         if (d.isOpen() && !prepared::sessionLost(d))
@@ -112,7 +126,8 @@ QSqlDatabase Database::connection()
             d.close();
         }
     }
-    return openConnection();
+    atHand = openConnection();
+    return atHand;
 }
 
 Dialect Database::dialect()
@@ -131,6 +146,7 @@ bool Database::isOpen()
 
 void Database::reset()
 {
+    openConnectionAtHand() = QSqlDatabase();
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase d = QSqlDatabase::database(kConnection, false);

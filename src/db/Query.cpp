@@ -97,7 +97,7 @@ prepared::Result Query::runStatement()
     values.reserve(m_paramNames.size());
     for (const QString& p : m_paramNames)
         values.push_back(m_params.value(p));
-    return prepared::run(connection, *m_text, Database::dialect(), values);
+    return prepared::run(connection, m_text, values);
 }
 
 void Query::open()

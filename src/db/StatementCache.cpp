@@ -49,9 +49,14 @@ std::shared_ptr<const SqlText> SqlText::empty() { return root(); }
 
 std::shared_ptr<const SqlText> SqlText::withLine(const QString& line) const
 {
+    if (m_lastNext && m_lastLine == line)
+        return m_lastNext;
     const auto found = m_next.constFind(line);
-    if (found != m_next.constEnd())
+    if (found != m_next.constEnd()) {
+        m_lastLine = line;
+        m_lastNext = found.value();
         return found.value();
+    }
     const QString text = m_lines == 0 ? line : m_text + QLatin1Char('\n') + line;
     std::shared_ptr<const SqlText> t = SqlTextTree::make(text, m_lines + 1);
     if (++g_textCount > kMaxTexts) {
@@ -60,6 +65,8 @@ std::shared_ptr<const SqlText> SqlText::withLine(const QString& line) const
         return t;
     }
     m_next.insert(line, t);
+    m_lastLine = line;
+    m_lastNext = t;
     return t;
 }
 
@@ -306,12 +313,19 @@ private:
     QVector<int> m_occurrences;
 };
 
+struct Entry {
+    std::shared_ptr<const SqlText> text;  // keeps the key's node alive
+    std::shared_ptr<Prepared> statement;
+};
+
 struct Cache {
     // The connection the statements belong to; a reopened connection has a
     // new handle, and statements of another one are never reused.
     QPointer<QSqlDriver> driver;
-    QVariant handle;
-    QHash<QString, std::shared_ptr<Prepared>> statements;
+    const void* handle = nullptr;
+    Dialect dialect = Dialect::SQLite;
+    // One statement per text of the tree (one text, one node).
+    QHash<const SqlText*, Entry> statements;
     // Let go after a failure but still prepared, waiting for the failed
     // transaction to end.
     std::vector<std::shared_ptr<Prepared>> discarded;
@@ -359,46 +373,54 @@ bool inFailedTransaction(const QSqlDatabase& connection)
     return status != PQTRANS_IDLE && status != PQTRANS_INTRANS;
 }
 
-bool isCurrent(const Cache& c, const QSqlDatabase& connection)
+const void* rawHandle(const QSqlDatabase& connection)
 {
-    return c.driver == connection.driver() && c.handle == connection.driver()->handle();
+    const QVariant h = connection.driver()->handle();
+    return h.isValid() ? *static_cast<const void* const*>(h.constData()) : nullptr;
 }
 
-Prepared& statement(QSqlDatabase& connection, const QString& adaptedText, const QStringList& parameters)
+bool isCurrent(const Cache& c, const QSqlDatabase& connection)
+{
+    return c.driver == connection.driver() && c.handle == rawHandle(connection);
+}
+
+Prepared& statement(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text)
 {
     Cache& c = cache();
     if (!isCurrent(c, connection)) {
         forgetAll();
         c.driver = connection.driver();
-        c.handle = connection.driver()->handle();
+        c.handle = rawHandle(connection);
+        c.dialect = pgConnection(connection) ? Dialect::PostgreSQL : Dialect::SQLite;
     } else if (!c.discarded.empty() && !inFailedTransaction(connection)) {
         releaseDiscarded(connection);
     }
-    const auto found = c.statements.constFind(adaptedText);
+    const auto found = c.statements.constFind(text.get());
     if (found != c.statements.constEnd())
-        return *found.value();
+        return *found.value().statement;
 
     std::shared_ptr<Prepared> made;
     try {
+        const QString& adapted = text->adapted(c.dialect);
         if (PGconn* pg = pgConnection(connection))
-            made = std::make_shared<PgPrepared>(pg, adaptedText, ++c.made);
+            made = std::make_shared<PgPrepared>(pg, adapted, ++c.made);
         else if (sqlite3* db = sqliteConnection(connection))
-            made = std::make_shared<SqlitePrepared>(db, adaptedText, parameters);
+            made = std::make_shared<SqlitePrepared>(db, adapted, text->parameters());
         else
             throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 지원하지 않습니다.").arg(connection.driverName()));
     } catch (const DbError&) {
         discardAfterFailure(connection);
         throw;
     }
-    c.statements.insert(adaptedText, made);
+    c.statements.insert(text.get(), Entry{text, made});
     return *made;
 }
 
 } // namespace
 
-Result run(QSqlDatabase& connection, const SqlText& text, Dialect dialect, const QVariantList& values)
+Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
 {
-    Prepared& p = statement(connection, text.adapted(dialect), text.parameters());
+    Prepared& p = statement(connection, text);
     try {
         return p.run(values);
     } catch (const DbError&) {
@@ -410,8 +432,8 @@ Result run(QSqlDatabase& connection, const SqlText& text, Dialect dialect, const
 void discardAfterFailure(QSqlDatabase& connection)
 {
     Cache& c = cache();
-    for (auto& p : c.statements)
-        c.discarded.push_back(std::move(p));
+    for (auto& e : c.statements)
+        c.discarded.push_back(std::move(e.statement));
     c.statements.clear();
     if (!inFailedTransaction(connection))
         releaseDiscarded(connection);
@@ -441,14 +463,14 @@ void forgetAll()
 {
     Cache& c = cache();
     // The statements of a lost or closed session ended with it on the server.
-    for (auto& p : c.statements)
-        p->sessionGone();
+    for (auto& e : c.statements)
+        e.statement->sessionGone();
     for (auto& p : c.discarded)
         p->sessionGone();
     c.statements.clear();
     c.discarded.clear();
     c.driver.clear();
-    c.handle = QVariant();
+    c.handle = nullptr;
 }
 
 bool sessionLost(const QSqlDatabase& connection)

@@ -53,6 +53,10 @@ private:
     mutable QString m_adapted;
     mutable bool m_isAdapted = false;
     mutable QHash<QString, std::shared_ptr<const SqlText>> m_next;
+    // The line last added after this text: texts are rebuilt in the same
+    // order every time, and comparing a line is cheaper than hashing it.
+    mutable QString m_lastLine;
+    mutable std::shared_ptr<const SqlText> m_lastNext;
 };
 
 namespace prepared {
@@ -68,7 +72,7 @@ struct Result {
 // Runs `text` on the alias connection `connection` with `values`, one per
 // parameter name of the text, in order; prepares it on the first run.
 // A DbError with the server's reason when the server refuses it.
-Result run(QSqlDatabase& connection, const SqlText& text, Dialect dialect, const QVariantList& values);
+Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
 
 // After a failed statement: lets every prepared statement go (see above).
 void discardAfterFailure(QSqlDatabase& connection);
