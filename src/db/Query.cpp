@@ -20,7 +20,7 @@ void Query::close()
     if (!m_open)
         return;
     m_open = false;
-    m_rows.clear();
+    m_result = prepared::Result();
     m_fields.clear();
     m_current = 0;
     emit closed();
@@ -103,9 +103,8 @@ prepared::Result Query::runStatement()
 void Query::open()
 {
     close();
-    prepared::Result result = runStatement();
-    m_fields = std::move(result.fields);
-    m_rows = std::move(result.rows);
+    m_result = runStatement();
+    m_fields = m_result.fields;
     m_current = 0;
     m_open = true;
     emit opened();
@@ -122,11 +121,11 @@ void Query::first() { setRecNo(0); }
 
 void Query::next()
 {
-    if (m_current < int(m_rows.size()))
+    if (m_current < m_result.rowCount())
         setRecNo(m_current + 1);
 }
 
-bool Query::eof() const { return !m_open || m_current >= int(m_rows.size()); }
+bool Query::eof() const { return !m_open || m_current >= m_result.rowCount(); }
 
 void Query::setRecNo(int row)
 {
@@ -142,8 +141,8 @@ bool Query::locate(const QString& column, const QString& value, bool ignoreCase)
     if (f < 0)
         throw DbError(QStringLiteral("%1: Field '%2' not found").arg(m_name, column));
     const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int r = 0; r < int(m_rows.size()); ++r) {
-        if (asString(m_rows[r][f]).compare(value, cs) == 0) {
+    for (int r = 0; r < m_result.rowCount(); ++r) {
+        if (asString(m_result.value(r, f)).compare(value, cs) == 0) {
             setRecNo(r);
             return true;
         }
@@ -162,9 +161,7 @@ int Query::fieldIndex(const QString& name) const
 
 QVariant Query::value(int row, int field) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || field < 0 || field >= int(m_fields.size()))
-        return QVariant();
-    return m_rows[row][field];
+    return m_result.value(row, field);
 }
 
 QString Query::asString(const QVariant& v)
@@ -189,7 +186,7 @@ QVariant Query::currentValue(const QString& name) const
         throw DbError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
     if (eof())
         return QVariant();
-    return m_rows[m_current][f];
+    return m_result.value(m_current, f);
 }
 
 QString Query::fieldAsString(const QString& name) const { return asString(currentValue(name)); }

@@ -45,7 +45,7 @@ public:
     int execSql();
 
     bool isOpen() const { return m_open; }
-    int recordCount() const { return m_open ? int(m_rows.size()) : 0; }
+    int recordCount() const { return m_open ? m_result.rowCount() : 0; }
     bool isEmpty() const { return recordCount() == 0; }
 
     // Cursor.
@@ -89,7 +89,7 @@ private:
     QVariantMap m_params;
     bool m_open = false;
     QStringList m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    prepared::Result m_result;
     int m_current = 0;
 };
 

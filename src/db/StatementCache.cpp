@@ -84,15 +84,78 @@ const QString& SqlText::adapted(Dialect dialect) const
 // ---- prepared statements ----------------------------------------------------------
 
 namespace prepared {
-namespace {
 
-// Text without trailing blanks, whatever the server pads fixed-width columns with.
-QString trimmedUtf8(const char* text, qsizetype n)
+QVariant Result::value(int row, int column) const
 {
-    while (n > 0 && text[n - 1] == ' ')
-        --n;
-    return QString::fromUtf8(text, n);
+    const int columns = int(fields.size());
+    if (row < 0 || column < 0 || column >= columns || qsizetype(row) * columns + column >= m_cells.size())
+        return QVariant();
+    const Cell& c = m_cells[qsizetype(row) * columns + column];
+    const auto text = [&] { return QByteArrayView(m_texts.constData() + c.text.offset, c.text.size); };
+    switch (c.kind) {
+    case Cell::Null:
+        return QVariant(QMetaType(c.nullType));
+    case Cell::Integer:
+        return c.integer;
+    case Cell::Double:
+        return c.real;
+    case Cell::Bool:
+        return c.integer != 0;
+    case Cell::Text:
+        return QString::fromUtf8(text());
+    case Cell::Date:
+        return QDate::fromString(QString::fromLatin1(text()), Qt::ISODate);
+    case Cell::DateTime:
+        return QDateTime::fromString(QString::fromLatin1(text()).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    case Cell::Bytes:
+        return text().toByteArray();
+    }
+    return QVariant();
 }
+
+void Result::addNull(QMetaType type)
+{
+    Cell c{Cell::Null, {}};
+    c.nullType = type.id();
+    m_cells.push_back(c);
+}
+
+void Result::addInteger(qlonglong v)
+{
+    Cell c{Cell::Integer, {}};
+    c.integer = v;
+    m_cells.push_back(c);
+}
+
+void Result::addDouble(double v)
+{
+    Cell c{Cell::Double, {}};
+    c.real = v;
+    m_cells.push_back(c);
+}
+
+void Result::addBool(bool v)
+{
+    Cell c{Cell::Bool, {}};
+    c.integer = v;
+    m_cells.push_back(c);
+}
+
+void Result::addText(const char* utf8, qsizetype size, TextKind kind)
+{
+    if (kind == TextKind::Text) {
+        while (size > 0 && utf8[size - 1] == ' ')
+            --size;
+    }
+    static constexpr Cell::Kind kinds[] = {Cell::Text, Cell::Date, Cell::DateTime, Cell::Bytes};
+    Cell c{kinds[int(kind)], {}};
+    c.text.offset = qint32(m_texts.size());
+    c.text.size = qint32(size);
+    m_texts.append(utf8, size);
+    m_cells.push_back(c);
+}
+
+namespace {
 
 // The value as the server takes a text parameter; null stays null.
 QByteArray parameterText(const QVariant& v, bool& isNull)
@@ -160,31 +223,29 @@ public:
         Result r;
         r.fields = m_fields;
         const int columns = int(m_fields.size());
+        const auto& api = client::sqlite();
         int rc;
-        while ((rc = client::sqlite().sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            QVector<QVariant> row(columns);
+        while ((rc = api.sqlite3_step(m_stmt)) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
-                switch (client::sqlite().sqlite3_column_type(m_stmt, c)) {
+                switch (api.sqlite3_column_type(m_stmt, c)) {
                 case SQLITE_INTEGER:
-                    row[c] = qlonglong(client::sqlite().sqlite3_column_int64(m_stmt, c));
+                    r.addInteger(api.sqlite3_column_int64(m_stmt, c));
                     break;
                 case SQLITE_FLOAT:
-                    row[c] = client::sqlite().sqlite3_column_double(m_stmt, c);
+                    r.addDouble(api.sqlite3_column_double(m_stmt, c));
                     break;
                 case SQLITE_NULL:
-                    row[c] = QVariant(QMetaType::fromType<QString>());
+                    r.addNull(QMetaType::fromType<QString>());
                     break;
                 case SQLITE_BLOB:
-                    row[c] = QByteArray(static_cast<const char*>(client::sqlite().sqlite3_column_blob(m_stmt, c)), client::sqlite().sqlite3_column_bytes(m_stmt, c));
+                    r.addText(static_cast<const char*>(api.sqlite3_column_blob(m_stmt, c)), api.sqlite3_column_bytes(m_stmt, c),
+                              Result::TextKind::Bytes);
                     break;
-                default: {
-                    // Stored as UTF-8: one conversion, no copy in between.
-                    const auto* text = reinterpret_cast<const char*>(client::sqlite().sqlite3_column_text(m_stmt, c));
-                    row[c] = trimmedUtf8(text, client::sqlite().sqlite3_column_bytes(m_stmt, c));
-                }
+                default:
+                    // Stored as UTF-8: kept as it is until read.
+                    r.addText(reinterpret_cast<const char*>(api.sqlite3_column_text(m_stmt, c)), api.sqlite3_column_bytes(m_stmt, c));
                 }
             }
-            r.rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
             fail();
@@ -210,38 +271,43 @@ private:
     QStringList m_fields;
 };
 
-QVariant pgValue(const PGresult* res, int row, int column, Oid type)
+void addPgValue(Result& r, const PGresult* res, int row, int column, Oid type)
 {
-    if (client::pq().PQgetisnull(res, row, column)) {
+    const auto& api = client::pq();
+    if (api.PQgetisnull(res, row, column)) {
         switch (type) {
-        case 20: return QVariant(QMetaType::fromType<qlonglong>());
-        case 21: case 23: return QVariant(QMetaType::fromType<int>());
-        case 700: case 701: case 1700: return QVariant(QMetaType::fromType<double>());
-        case 1114: case 1184: return QVariant(QMetaType::fromType<QDateTime>());
-        default: return QVariant(QMetaType::fromType<QString>());
+        case 20: r.addNull(QMetaType::fromType<qlonglong>()); return;
+        case 21: case 23: r.addNull(QMetaType::fromType<int>()); return;
+        case 700: case 701: case 1700: r.addNull(QMetaType::fromType<double>()); return;
+        case 1114: case 1184: r.addNull(QMetaType::fromType<QDateTime>()); return;
+        default: r.addNull(QMetaType::fromType<QString>()); return;
         }
     }
-    const char* text = client::pq().PQgetvalue(res, row, column);
-    const int n = client::pq().PQgetlength(res, row, column);
+    const char* text = api.PQgetvalue(res, row, column);
+    const int n = api.PQgetlength(res, row, column);
     switch (type) {
     case 16:  // bool
-        return text[0] == 't';
+        r.addBool(text[0] == 't');
+        return;
     case 20:  // int8
-        return QByteArray::fromRawData(text, n).toLongLong();
     case 21:  // int2
     case 23:  // int4
-        return QByteArray::fromRawData(text, n).toInt();
+        r.addInteger(QByteArrayView(text, n).toLongLong());
+        return;
     case 700:   // float4
     case 701:   // float8
     case 1700:  // numeric
-        return QByteArray::fromRawData(text, n).toDouble();
+        r.addDouble(QByteArrayView(text, n).toDouble());
+        return;
     case 1082:  // date
-        return QDate::fromString(QString::fromLatin1(text, n), Qt::ISODate);
+        r.addText(text, n, Result::TextKind::Date);
+        return;
     case 1114:  // timestamp
     case 1184:  // timestamptz
-        return QDateTime::fromString(QString::fromLatin1(text, n).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+        r.addText(text, n, Result::TextKind::DateTime);
+        return;
     default:
-        return trimmedUtf8(text, n);
+        r.addText(text, n);
     }
 }
 
@@ -295,13 +361,10 @@ public:
             types[c] = client::pq().PQftype(res, c);
         }
         const int rows = client::pq().PQntuples(res);
-        r.rows.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            QVector<QVariant> values(columns);
+        r.reserveRows(rows);
+        for (int row = 0; row < rows; ++row)
             for (int c = 0; c < columns; ++c)
-                values[c] = pgValue(res, row, c, types[c]);
-            r.rows.push_back(std::move(values));
-        }
+                addPgValue(r, res, row, c, types[c]);
         r.affected = QByteArray(client::pq().PQcmdTuples(res)).toInt();
         client::pq().PQclear(res);
         return r;

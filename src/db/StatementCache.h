@@ -61,12 +61,43 @@ private:
 
 namespace prepared {
 
-// The whole result of one run: the rows of a reading statement (texts without
-// trailing blanks), or the number of rows a writing statement touched.
-struct Result {
+// The whole result of one run: the rows of a reading statement, or the number
+// of rows a writing statement touched. Values stay as the server sent them
+// (texts in UTF-8, without trailing blanks) until a field is read, so a list
+// costs one buffer and no string per value.
+class Result {
+public:
     QStringList fields;
-    QVector<QVector<QVariant>> rows;
     int affected = 0;
+
+    int rowCount() const { return fields.isEmpty() ? 0 : int(m_cells.size() / fields.size()); }
+    QVariant value(int row, int column) const;
+
+    // Filling, row by row, column by column.
+    void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * fields.size()); }
+    void addNull(QMetaType type);
+    void addInteger(qlonglong v);
+    void addDouble(double v);
+    void addBool(bool v);
+    enum class TextKind : quint8 { Text, Date, DateTime, Bytes };
+    // Trailing blanks of a text are dropped here.
+    void addText(const char* utf8, qsizetype size, TextKind kind = TextKind::Text);
+
+private:
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Double, Bool, Text, Date, DateTime, Bytes } kind;
+        union {
+            int nullType;
+            qlonglong integer;
+            double real;
+            struct {
+                qint32 offset;
+                qint32 size;
+            } text;
+        };
+    };
+    QVector<Cell> m_cells;
+    QByteArray m_texts;
 };
 
 // Runs `text` on the alias connection `connection` with `values`, one per
