@@ -41,6 +41,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ public:
 
 class BareSqlite : public BareClient {
 public:
+    // On the program's own connection: same page cache, same locks.
+    explicit BareSqlite(sqlite3* db) : m_db(db), m_owned(false) {}
     explicit BareSqlite(const QString& file)
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -84,7 +87,8 @@ public:
     {
         for (sqlite3_stmt* s : std::as_const(m_statements))
             sqlite3_finalize(s);
-        sqlite3_close(m_db);
+        if (m_owned)
+            sqlite3_close(m_db);
     }
     int run(const QString& text, const Params& params) override
     {
@@ -131,11 +135,14 @@ private:
         throw DbError(QStringLiteral("bare SQLite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), text.simplified().left(80)));
     }
     sqlite3* m_db = nullptr;
+    bool m_owned = true;
     QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 class BarePostgres : public BareClient {
 public:
+    // On the program's own session: the same server process and settings.
+    explicit BarePostgres(PGconn* conn) : m_conn(conn), m_owned(false) {}
     explicit BarePostgres(const QString& database)
     {
         const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
@@ -150,7 +157,15 @@ public:
         // As the programs' sessions: a plan per run, for its values.
         exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
-    ~BarePostgres() override { PQfinish(m_conn); }
+    ~BarePostgres() override
+    {
+        if (!m_owned) {
+            for (const Prepared& p : std::as_const(m_statements))
+                PQclear(PQexec(m_conn, ("DEALLOCATE " + p.name).constData()));
+            return;
+        }
+        PQfinish(m_conn);
+    }
 
     int run(const QString& text, const Params& params) override
     {
@@ -158,7 +173,7 @@ public:
         if (found == m_statements.end()) {
             // :name becomes $n; a name standing several times is one parameter.
             Prepared p;
-            p.name = QStringLiteral("s%1").arg(m_statements.size()).toUtf8();
+            p.name = QStringLiteral("bare_%1").arg(m_statements.size()).toUtf8();
             QString sql = text;
             p.order = db::parameterNames(text);
             for (int i = 0; i < p.order.size(); ++i)
@@ -210,6 +225,7 @@ private:
             throw DbError(QStringLiteral("libpq: %1 in %2").arg(error, text.simplified().left(80)));
     }
     PGconn* m_conn = nullptr;
+    bool m_owned = true;
     QHash<QString, Prepared> m_statements;
 };
 
@@ -550,11 +566,16 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
             .arg(c.branch)
             .arg(c.number)
             .arg(o.runs));
+    // The bare client runs on the program's own connection, so both meet the
+    // same session, cache and locks; only the way of sending differs.
     std::unique_ptr<BareClient> bare;
-    if (pg)
-        bare = std::make_unique<BarePostgres>(loaded.database);
-    else
-        bare = std::make_unique<BareSqlite>(loaded.database);
+    {
+        const QVariant handle = db::Database::connection().driver()->handle();
+        if (pg)
+            bare = std::make_unique<BarePostgres>(*static_cast<PGconn* const*>(handle.constData()));
+        else
+            bare = std::make_unique<BareSqlite>(*static_cast<sqlite3* const*>(handle.constData()));
+    }
     const db::Dialect dialect = db::Database::dialect();
     const QString lookupName = fillCodeTables(*bare);
 
@@ -579,21 +600,36 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         int programRows = -1, bareRows = -1;
         for (int run = -1; run < o.runs; ++run) {  // run -1 warms both up
             const Params params = s.paramsForRun ? s.paramsForRun(run + 1) : s.params;
-            QElapsedTimer t;
-            if (s.writes)
-                connection.transaction();
-            t.start();
-            programRows = runProgram(q, s, params);
-            const double p = elapsedMs(t);
-            if (s.writes) {
-                connection.rollback();
-                bare->exec(QStringLiteral("BEGIN"));
+            double p = 0, b = 0;
+            auto timeProgram = [&] {
+                QElapsedTimer t;
+                if (s.writes)
+                    connection.transaction();
+                t.start();
+                programRows = runProgram(q, s, params);
+                p = elapsedMs(t);
+                if (s.writes)
+                    connection.rollback();
+            };
+            auto timeBare = [&] {
+                QElapsedTimer t;
+                if (s.writes)
+                    bare->exec(QStringLiteral("BEGIN"));
+                t.start();
+                bareRows = bare->run(adapted, params);
+                b = elapsedMs(t);
+                if (s.writes)
+                    bare->exec(QStringLiteral("ROLLBACK"));
+            };
+            // Each goes first every other run: a write meets the other's
+            // rolled-back row version half of the time.
+            if (run % 2 == 0) {
+                timeProgram();
+                timeBare();
+            } else {
+                timeBare();
+                timeProgram();
             }
-            t.start();
-            bareRows = bare->run(adapted, params);
-            const double b = elapsedMs(t);
-            if (s.writes)
-                bare->exec(QStringLiteral("ROLLBACK"));
             if (run >= 0) {
                 programMs.push_back(p);
                 bareMs.push_back(b);
@@ -605,6 +641,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
     }
 
     if (!o.only.isEmpty()) {
+        bare.reset();
         db::Database::reset();
         return;
     }
@@ -743,6 +780,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
         restore(cleanup, pg);
     }
+    bare.reset();
     db::Database::reset();
 }
 

@@ -222,6 +222,9 @@ public:
         }
         Result r;
         r.fields = m_fields;
+        // Room for as much as the last run gave, in one allocation each.
+        r.reserveRows(m_lastRows);
+        r.reserveTexts(m_lastTextBytes);
         const int columns = int(m_fields.size());
         const auto& api = client::sqlite();
         int rc;
@@ -250,6 +253,8 @@ public:
         if (rc != SQLITE_DONE)
             fail();
         r.affected = columns ? 0 : client::sqlite().sqlite3_changes(m_db);
+        m_lastRows = r.rowCount();
+        m_lastTextBytes = r.textBytes();
         client::sqlite().sqlite3_reset(m_stmt);
         client::sqlite().sqlite3_clear_bindings(m_stmt);
         return r;
@@ -267,6 +272,8 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    int m_lastRows = 0;
+    qsizetype m_lastTextBytes = 0;
     QVector<int> m_indexes;
     QStringList m_fields;
 };

@@ -75,6 +75,8 @@ public:
 
     // Filling, row by row, column by column.
     void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * fields.size()); }
+    void reserveTexts(qsizetype bytes) { m_texts.reserve(bytes); }
+    qsizetype textBytes() const { return m_texts.size(); }
     void addNull(QMetaType type);
     void addInteger(qlonglong v);
     void addDouble(double v);
