@@ -297,19 +297,24 @@ void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
         QList<QStringList> rows;
         for (int k = 1; k <= n; ++k) {
             const QString number = QStringLiteral("%1-%2").arg(day).arg(k, 8, 10, QLatin1Char('0'));
-            rows << QStringList{number, QStringLiteral("01")} << QStringList{number, QStringLiteral("02")};
+            // A whole voucher: both lines, each with both sides.
+            for (const char* line : {"01", "02"})
+                rows << QStringList{number, QLatin1String(line), QStringLiteral("01")}
+                     << QStringList{number, QLatin1String(line), QStringLiteral("02")};
         }
         return rows;
     };
     const QString select = QStringLiteral(
-        "select Serial_Zov, Serial_CrDr from Account_Zov_AA where Date_Day = '%1' order by Serial_Zov, Serial_CrDr");
-    // Each number once per side, 1 .. workers*count without a gap.
+        "select Serial_Zov, Serial_Bun, Serial_CrDr from Account_Zov_AA where Date_Day = '%1'"
+        " order by Serial_Zov, Serial_Bun, Serial_CrDr");
+    // Each number once per line and side, 1 .. workers*count without a gap.
     QCOMPARE(database.rows(select.arg(date)), expectedRows(date, workers * count));
     QCOMPARE(database.rows(select.arg(otherDate)), expectedRows(otherDate, count));
 
     // How much the savers interleaved, for the log only (scheduling decides).
     const QList<QStringList> order = database.rows(QStringLiteral(
-        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_CrDr = '01' order by Serial_Zov").arg(date));
+        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_Bun = '01' and Serial_CrDr = '01'"
+        " order by Serial_Zov").arg(date));
     int switches = 0;
     for (int k = 1; k < order.size(); ++k)
         switches += order.at(k) != order.at(k - 1);
