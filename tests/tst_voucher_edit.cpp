@@ -119,6 +119,8 @@ private slots:
     void changeRewritesTheChosenPairOnly();
     void changeThatFindsNoRowsWritesNothing_data();
     void changeThatFindsNoRowsWritesNothing();
+    void failedCheckOnADisabledLineKeepsTheFocus_data() { addDriverRows(); }
+    void failedCheckOnADisabledLineKeepsTheFocus();
     void deleteLeavesTheOtherLines_data() { addDriverRows(); }
     void deleteLeavesTheOtherLines();
     void deleteOfTheLastLineGoesIdle_data() { addDriverRows(); }
@@ -323,6 +325,30 @@ void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
     QCOMPARE(log.texts().size(), 1);
     QVERIFY2(log.texts().at(0).startsWith(QStringLiteral("3라인을 찾지 못해 수정하지 않았습니다.")), qPrintable(log.texts().at(0)));
     QCOMPARE(storedRows(database, kFourLines), before);
+}
+
+void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    // Another program stored a line with an amount but without accounts.
+    const QString number = kDate + QStringLiteral("-00000005");
+    for (const QString side : {QStringLiteral("01"), QStringLiteral("02")}) {
+        database.insertVoucherRow(number, "01", side, kDate, "00000", "A006", QString(), QString(), 90);
+        database.insertVoucherRow(number, "02", side, kDate, "00000", "A006", QStringLiteral("손익"), QString(), 10);
+    }
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, number + QStringLiteral("02"));
+    QVERIFY(!f->panel(1)->isEnabled());
+    const QList<QStringList> before = storedRows(database, number);
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
+    QCOMPARE(storedRows(database, number), before);
 }
 
 void TestVoucherEdit::deleteLeavesTheOtherLines()
