@@ -26,6 +26,9 @@ private slots:
     void parameterRules();
     void readsTrimmedTextsAndWholeResults_data() { addDriverRows(); }
     void readsTrimmedTextsAndWholeResults();
+    void statementRunsAgainWithNewValues_data() { addDriverRows(); }
+    void statementRunsAgainWithNewValues();
+    void lostSessionIsReopened();
     void everyFixedStatementRuns_data() { addDriverRows(); }
     void everyFixedStatementRuns();
     void cancelledLoginIsAnError();
@@ -116,6 +119,57 @@ void TestDatabaseLayer::readsTrimmedTextsAndWholeResults()
     for (q.first(); !q.eof(); q.next())
         ++n;
     QCOMPARE(n, 300);
+}
+
+// A text is prepared once on the session and runs again with new values, from
+// any statement object that builds the same text, line by line or at once.
+void TestDatabaseLayer::statementRunsAgainWithNewValues()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    for (int i = 0; i < 3; ++i)
+        database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('%1', 'N%1', 'P')").arg(i, 5, 10, QChar('0')));
+    const QStringList lines{"select Kubun_Name from Kubun_Table", "where  Kubun_Code = :tbCode"};
+    db::Query byLines(QStringLiteral("Query1"));
+    db::Query atOnce(QStringLiteral("Query2"));
+    for (int i = 0; i < 3; ++i) {
+        const QString code = QStringLiteral("%1").arg(i, 5, 10, QChar('0'));
+        byLines.clearSql();
+        for (const QString& line : lines)
+            byLines.addSql(line);
+        byLines.setText("tbCode", code);
+        byLines.open();
+        QCOMPARE(byLines.fieldAsString("Kubun_Name"), QStringLiteral("N") + code);
+        atOnce.setSql(lines);
+        atOnce.setText("tbCode", code);
+        atOnce.open();
+        QCOMPARE(atOnce.fieldAsString("Kubun_Name"), QStringLiteral("N") + code);
+        QCOMPARE(atOnce.sqlText(), byLines.sqlText());
+    }
+    if (database.isPostgres()) {
+        db::Query prepared(QStringLiteral("Query_Check"));
+        // The pattern is joined so that this statement does not match itself.
+        prepared.setSql({"select count(*) as n from pg_prepared_statements where statement like '%Kubun' + '_Code = $1%'"});
+        prepared.open();
+        QCOMPARE(prepared.fieldAsInteger("n"), 1);
+    }
+}
+
+// A session the server ended fails the statement that meets it; the next one
+// opens a new session and prepares its statements again.
+void TestDatabaseLayer::lostSessionIsReopened()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select pg_backend_pid() as pid"});
+    q.open();
+    const int before = q.fieldAsInteger("pid");
+    database.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(before));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    q.open();
+    QVERIFY(q.fieldAsInteger("pid") != before);
 }
 
 void TestDatabaseLayer::everyFixedStatementRuns()
