@@ -22,6 +22,10 @@ class TestDatabaseLayer : public QObject {
 private slots:
     void adaptSql_data();
     void adaptSql();
+    void adaptLikeForPostgres_data();
+    void adaptLikeForPostgres();
+    void nulInTextIsRefused_data() { addDriverRows(); }
+    void nulInTextIsRefused();
     void parameterRules_data() { addDriverRows(); }
     void parameterRules();
     void readsTrimmedTextsAndWholeResults_data() { addDriverRows(); }
@@ -63,6 +67,54 @@ void TestDatabaseLayer::adaptSql()
     QFETCH(QString, tsql);
     QFETCH(QString, adapted);
     QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    const QString c = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+    QTest::newRow("trimmed name") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                  << "Where  rtrim(Buser_Name) ILIKE ( :tbName )" + c;
+    QTest::newRow("lone column as text") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    Sawon_Name::text ILIKE ( :tbName )" + c;
+    QTest::newRow("not like, joined pattern") << "where  code_kubun = 'SSSSS'  and  ac_name not like ('%'+'x'+'%')"
+                                              << "where  code_kubun = 'SSSSS'  and  ac_name::text not ILIKE ('%'||'x'||'%')" + c;
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun) and a = 1"
+                                          << "where t.Date_Day || t.Kubun_Bon ILIKE (:tbDKubun)" + c + " and a = 1";
+    QTest::newRow("qualified column") << "where (t.a like :tbA)" << "where (t.a::text ILIKE :tbA" + c + ")";
+    QTest::newRow("unparenthesised join") << "where a like '%' + :tbA + '%' order by a"
+                                          << "where a::text ILIKE '%' || :tbA || '%'" + c + " order by a";
+    QTest::newRow("like inside literal stays") << "select a = 'like' from t" << "select 'like' AS a from t";
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::PostgreSQL), adapted);
+    // SQLite's own LIKE already matches that way.
+    QVERIFY(!db::adaptSql(tsql, db::Dialect::SQLite).contains("ILIKE"));
+}
+
+void TestDatabaseLayer::nulInTextIsRefused()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    database.exec("INSERT INTO Kubun_Table VALUES ('00000', 'A', 'B')");
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select Kubun_Code from Kubun_Table where rtrim(Kubun_Name) like ( :tbName )"});
+    // Refused before any server sees it, with the same message on both.
+    try {
+        q.setText("tbName", QStringLiteral("%A") + QChar(0) + QStringLiteral("%"));
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains("NUL"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    q.setText("tbName", "%A%");
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
 }
 
 void TestDatabaseLayer::parameterRules()

@@ -21,16 +21,17 @@ using namespace testsupport;
 
 namespace {
 
-// A stored row for the fixtures: "number|branch|form kind|voucher kind"; the
-// date is the number's first ten characters.
+// A stored row for the fixtures: "number|branch|form kind|voucher kind|date";
+// the date is the number's first ten characters unless given.
 void storeRows(TestDatabase& database, const QStringList& rows)
 {
     for (const QString& row : rows) {
         const QStringList f = row.split(QLatin1Char('|'));
         const QString number = f.value(0);
         const QString kubunZov = f.value(3, QStringLiteral("3"));
+        const QString date = f.value(4, number.left(10));
         for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
-            database.insertVoucherRow(number, QStringLiteral("01"), side, number.left(10), f.value(1), f.value(2),
+            database.insertVoucherRow(number, QStringLiteral("01"), side, date, f.value(1), f.value(2),
                                       QString(), QString(), 0, kubunZov);
     }
 }
@@ -124,6 +125,9 @@ void TestVoucherAllotment::nextNumber_data()
             << "2001-05-30-00000003";
         row("only other dates") << QStringList{"2001-05-29-00000041|00000|A006", "2002-05-30-00000052|00000|A006"}
                                 << "2001-05-30-00000001";
+        // Another program wrote the date with a blank after it (SQLite keeps it).
+        row("date stored with a trailing blank")
+            << QStringList{"2001-05-30-00000004|00000|A006|3|2001-05-30 "} << "2001-05-30-00000005";
         row("no digits in the sequence") << QStringList{"2001-05-30-00000004|00000|A006", "2001-05-30-ABCDEFGH|00000|A006"}
                                          << QString();
     }

@@ -63,13 +63,14 @@ std::shared_ptr<const SqlText> SqlText::withLine(const QString& line) const
 
 const QString& SqlText::adapted(Dialect dialect) const
 {
-    // Both servers take the same adaptation today; the dialect stays in the
-    // call so a third server can differ.
-    if (!m_isAdapted) {
-        m_adapted = adaptSql(m_text, dialect);
-        m_isAdapted = true;
+    // The servers differ (LIKE on PostgreSQL), and one process may talk to
+    // both in turn: one adapted text per dialect.
+    const int d = int(dialect);
+    if (!m_isAdapted[d]) {
+        m_adapted[d] = adaptSql(m_text, dialect);
+        m_isAdapted[d] = true;
     }
-    return m_adapted;
+    return m_adapted[d];
 }
 
 // ---- prepared statements ----------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "entry/VoucherNumber.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
@@ -563,6 +563,13 @@ void EntryForm::lookupFieldExit(int line, Row row, Field field)
     // The dialog's own search: the pattern from edSearch (Form2 rebuilds its statement).
     d->search();
     d->showModeless();
+}
+
+void EntryForm::setLookupField(int line, Row row, LookupField field, const QString& code, const QString& name)
+{
+    QLineEdit* edit = panel(line)->edit(row, fieldOf(field));
+    setHint(edit, code);
+    edit->setText(name);
 }
 
 // ---- amount, description and focus handlers -----------------------------------
