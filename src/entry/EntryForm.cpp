@@ -7,6 +7,7 @@
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
+#include "platform/DropDown.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
@@ -453,11 +454,11 @@ void EntryForm::cbKubunChange()
     pClear();
 }
 
-void EntryForm::cbKubunEnter() { cbKubun->showPopup(); }
+void EntryForm::cbKubunEnter() { events::showDropDown(cbKubun); }
 
 void EntryForm::cbKubunExit()
 {
-    cbKubun->hidePopup();
+    events::hideDropDown(cbKubun);
     if (leavingTowardsGrid()) {
         setMode(QStringLiteral("3"));
         return;
