@@ -166,6 +166,19 @@ QString runTool(const QString& tool, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// With ZOV_KEEP_PRINTS=DIR the printed files stay in DIR, to be looked at.
+void keepForALook(const QStringList& files, const QString& name)
+{
+    const QString keep = qEnvironmentVariable("ZOV_KEEP_PRINTS");
+    if (keep.isEmpty())
+        return;
+    for (const QString& file : files) {
+        const QString target = QStringLiteral("%1/%2.%3").arg(keep, name, QFileInfo(file).suffix());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
+}
+
 QString withoutBlanks(QString s)
 {
     // Blanks come out as white space or as control characters.
@@ -536,8 +549,6 @@ void TestPrint::printedPage()
     QVERIFY(pressPrint(f, [&](ReportPreview* p) { savePdf(p, pdf); }));
     QVERIFY(x.log.messages.isEmpty());
     QVERIFY(QFileInfo::exists(pdf));
-    if (const QString keep = qEnvironmentVariable("ZOV_KEEP_PRINTS"); !keep.isEmpty())
-        QFile::copy(pdf, QStringLiteral("%1/%2-%3.pdf").arg(keep, program, driverLabel(driver)));
 
     // The text of the page, blanks left out (the PDF text loses them).
     const QString text = withoutBlanks(runTool("pdftotext", {"-enc", "UTF-8", "-layout", pdf, "-"}));
@@ -559,8 +570,7 @@ void TestPrint::printedPage()
     Page page{QImage(prefix + ".png")};
     QVERIFY2(!page.image.isNull(), "pdftoppm gave no picture (poppler-utils installed?)");
     QCOMPARE(page.image.size(), QSize(1123, 794));
-    if (const QString keep = qEnvironmentVariable("ZOV_KEEP_PRINTS"); !keep.isEmpty())
-        page.image.save(QStringLiteral("%1/%2-%3.png").arg(keep, program, driverLabel(driver)));
+    keepForALook({pdf, prefix + ".png"}, program + "-" + driverLabel(driver));
 
     // Lines across the band: the headings' top and bottom, the bottom of each of
     // the ten rows and of the totals; nothing across the page header.

@@ -85,7 +85,6 @@ void PrintForm::buildReport(EntryForm* entry)
     QuickRep1->dataSet = entry->Print_Query;
     QuickRep1->pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                                         QPageLayout::Millimeter);
-    QuickRep1->font = reportFont(9);
 
     using B = ReportBand;
     ReportBand* header = QuickRep1->addBand(QStringLiteral("QRBand1"), B::PageHeader, kBandWidth, 76, 0);

@@ -6,20 +6,15 @@
 #include "print/ReportPreview.h"
 
 #include <QEventLoop>
-#include <algorithm>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
+#include <algorithm>
 
 namespace {
 
 constexpr double kLayoutDpi = 96.0;
-
-QString masked(const QString& mask, double value)
-{
-    return mask.isEmpty() ? conv::floatToStr(value) : conv::formatFloat(mask, value);
-}
 
 } // namespace
 
@@ -42,18 +37,12 @@ ReportDBText::ReportDBText(ReportBand* band, const QString& name, const QString&
 {
 }
 
-static const db::Query* dataSetOf(const ReportControl* c)
-{
-    const auto* report = static_cast<const Report*>(c->band()->parent());
-    return report->dataSet;
-}
-
 QString ReportDBText::text() const
 {
-    const db::Query* q = dataSetOf(this);
+    const db::Query* q = band()->report()->dataSet;
     if (!q || !q->isOpen() || q->eof())
         return QString();
-    return mask.isEmpty() ? q->fieldAsString(field) : masked(mask, q->fieldAsFloat(field));
+    return mask.isEmpty() ? q->fieldAsString(field) : conv::formatFloat(mask, q->fieldAsFloat(field));
 }
 
 ReportSum::ReportSum(ReportBand* band, const QString& name, const QString& field, const QString& mask)
@@ -61,7 +50,7 @@ ReportSum::ReportSum(ReportBand* band, const QString& name, const QString& field
 {
 }
 
-QString ReportSum::text() const { return masked(mask, m_total); }
+QString ReportSum::text() const { return conv::formatFloat(mask, m_total); }
 
 ReportVLine::ReportVLine(ReportBand* band, const QString& name, int left, int top, int height)
     : QObject(band), left(left), top(top), height(height)
@@ -71,11 +60,13 @@ ReportVLine::ReportVLine(ReportBand* band, const QString& name, int left, int to
 
 // ---- bands ----------------------------------------------------------------------
 
-ReportBand::ReportBand(QObject* report, const QString& name, Kind kind, int width, int height, int frame)
+ReportBand::ReportBand(Report* report, const QString& name, Kind kind, int width, int height, int frame)
     : QObject(report), kind(kind), width(width), height(height), frame(frame)
 {
     setObjectName(name);
 }
+
+Report* ReportBand::report() const { return static_cast<Report*>(parent()); }
 
 QList<ReportControl*> ReportBand::controls() const
 {

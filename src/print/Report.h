@@ -18,6 +18,7 @@ class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
+class Report;
 class ReportBand;
 namespace db {
 class Query;
@@ -93,7 +94,8 @@ class ReportBand : public QObject {
 public:
     enum Kind { PageHeader, Child, Detail, Summary };
     enum Frame { Top = 1, Bottom = 2, Left = 4, Right = 8 };
-    ReportBand(QObject* report, const QString& name, Kind kind, int width, int height, int frame);
+    ReportBand(Report* report, const QString& name, Kind kind, int width, int height, int frame);
+    Report* report() const;
 
     const Kind kind;
     const int width, height, frame;
@@ -108,7 +110,6 @@ public:
 
     db::Query* dataSet = nullptr;
     QPageLayout pageLayout;
-    QFont font;
 
     // Bands print in their kind's order; the child follows the page header.
     ReportBand* addBand(const QString& name, ReportBand::Kind kind, int width, int height, int frame);
