@@ -7,7 +7,7 @@
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
-#include "platform/Hint.h"
+#include "platform/DbGrid.h"
 #include "print/PrintForm.h"
 #include "print/Report.h"
 #include "print/ReportPreview.h"
@@ -54,16 +54,15 @@ void linePair(TestDatabase& d, const QString& line, double amount, const QString
                           " WHERE Serial_Zov = '%1' AND Serial_Bun = '%2'").arg(voucher, line));
 }
 
-// The state after a line of the voucher was chosen in the list: date, branch,
-// voucher number, entry mode "2" and the date's list.
-void chooseLine(EntryForm* f, const QString& voucher = kVoucher)
+// The operator lists the vouchers of the date and clicks the first line in the
+// list: the voucher is loaded, its number in edSerial, entry mode "2".
+void chooseLine(EntryForm* f)
 {
     f->edDate->setText(kDate);
     f->cbKubun->setCurrentIndex(0);
     f->pQuery();
-    f->edSerial->setText(voucher);
-    f->setMode("2");
-    f->pEnabledBtn();
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                      f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 2)).center());
 }
 
 // A voucher on the entry form of `profile`, its line chosen. `rows` writes the
@@ -326,6 +325,8 @@ void TestPrint::fillerRows()
             d.exec("DELETE FROM Zov_Print");
     });
     EntryForm* f = x.f;
+    QCOMPARE(f->edSerial->text(), kVoucher);
+    QCOMPARE(f->mode(), QString("2"));
     if (vanish)
         x.d.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
     const int formsBefore = PrintForm::all().size();
@@ -456,12 +457,13 @@ void TestPrint::entryFormStaysUsableWhilePreviewIsOpen()
         // The operator goes back to the entry form and works there.
         f->activateWindow();
         QApplication::setActiveWindow(f);
-        QLineEdit* text = f->panel(2)->cr(Field::Ac_Text);
+        QLineEdit* text = f->panel(1)->cr(Field::Ac_Text);
         text->setFocus();
+        text->selectAll();
         QTest::keyClicks(text, "memo");
         typed = text->text() == QLatin1String("memo");
         QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
-        cancelled = f->mode() == QLatin1String("1") && f->panel(2)->cr(Field::Ac_Text)->text().isEmpty();
+        cancelled = f->mode() == QLatin1String("1") && text->text().isEmpty();
         // The preview is still there after the entry form's work.
         QVERIFY(p->isVisible());
     }));

@@ -92,8 +92,10 @@ private slots:
     void commitNeverHidesARollback();
     void uniqueLineIndex_data();
     void uniqueLineIndex();
-    void concurrentSavesGetGaplessDistinctNumbers_data() { addDriverRows(); }
+    void concurrentSavesGetGaplessDistinctNumbers_data();
     void concurrentSavesGetGaplessDistinctNumbers();
+    void frozenSaverMakesTheOthersGiveUp_data() { addDriverRows(); }
+    void frozenSaverMakesTheOthersGiveUp();
 };
 
 void TestVoucherAllotment::nextNumber_data()
@@ -251,10 +253,29 @@ void TestVoucherAllotment::uniqueLineIndex()
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), refused ? 1 : 2);
 }
 
+void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("isolation");
+    for (const QString& d : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(d))) << d << QString();
+        // An administrator's stricter default must not break the allotment.
+        if (d == QLatin1String("QPSQL")) {
+            QTest::newRow("postgres/repeatable read by default") << d << "repeatable read";
+            QTest::newRow("postgres/serializable by default") << d << "serializable";
+        }
+    }
+}
+
 void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, isolation);
     TestDatabase database(driver);
+    if (!isolation.isEmpty()) {
+        database.exec(QStringLiteral("alter database %1 set default_transaction_isolation = '%2'")
+                          .arg(database.fixture().databaseName(), isolation));
+    }
     const QString date = QStringLiteral("2001-05-30");
     const QString otherDate = QStringLiteral("2001-05-31");
     const int workers = 8;
@@ -297,23 +318,71 @@ void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
         QList<QStringList> rows;
         for (int k = 1; k <= n; ++k) {
             const QString number = QStringLiteral("%1-%2").arg(day).arg(k, 8, 10, QLatin1Char('0'));
-            rows << QStringList{number, QStringLiteral("01")} << QStringList{number, QStringLiteral("02")};
+            // A whole voucher: both lines, each with both sides.
+            for (const char* line : {"01", "02"})
+                rows << QStringList{number, QLatin1String(line), QStringLiteral("01")}
+                     << QStringList{number, QLatin1String(line), QStringLiteral("02")};
         }
         return rows;
     };
     const QString select = QStringLiteral(
-        "select Serial_Zov, Serial_CrDr from Account_Zov_AA where Date_Day = '%1' order by Serial_Zov, Serial_CrDr");
-    // Each number once per side, 1 .. workers*count without a gap.
+        "select Serial_Zov, Serial_Bun, Serial_CrDr from Account_Zov_AA where Date_Day = '%1'"
+        " order by Serial_Zov, Serial_Bun, Serial_CrDr");
+    // Each number once per line and side, 1 .. workers*count without a gap.
     QCOMPARE(database.rows(select.arg(date)), expectedRows(date, workers * count));
     QCOMPARE(database.rows(select.arg(otherDate)), expectedRows(otherDate, count));
 
     // How much the savers interleaved, for the log only (scheduling decides).
     const QList<QStringList> order = database.rows(QStringLiteral(
-        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_CrDr = '01' order by Serial_Zov").arg(date));
+        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_Bun = '01' and Serial_CrDr = '01'"
+        " order by Serial_Zov").arg(date));
     int switches = 0;
     for (int k = 1; k < order.size(); ++k)
         switches += order.at(k) != order.at(k - 1);
     qInfo("%d changes of saver along %d numbers", switches, int(order.size()));
+}
+
+void TestVoucherAllotment::frozenSaverMakesTheOthersGiveUp()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    auto worker = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(ZOV_ALLOT_WORKER), args);
+        return p;
+    };
+    // A program froze inside its save of the date.
+    auto holder = worker({QStringLiteral("--hold"), date, QStringLiteral("300")});
+    QVERIFY(holder->waitForReadyRead(30000));
+    QCOMPARE(holder->readAllStandardOutput().trimmed(), QByteArray("held"));
+
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int i = 0; i < 8; ++i)
+        savers.push_back(worker({date, QStringLiteral("1")}));
+    QStringList outcomes;
+    for (auto& p : savers) {
+        if (!p->waitForFinished(120000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+        outcomes << QStringLiteral("%1 %2").arg(p->exitCode()).arg(QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+    }
+    // Every saver gave up on its own, with the message, while the frozen one still holds.
+    QCOMPARE(holder->state(), QProcess::Running);
+    for (const QString& o : outcomes)
+        QVERIFY2(o.startsWith(QStringLiteral("1 ")) && o.contains(QStringLiteral("기다렸으나")), qPrintable(o));
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 0);
+
+    holder->kill();
+    holder->waitForFinished();
+    auto after = worker({date, QStringLiteral("1")});
+    QVERIFY(after->waitForFinished(60000));
+    QCOMPARE(after->exitCode(), 0);
+    QCOMPARE(database.scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA")).toInt(), 1);
 }
 
 QTEST_MAIN(TestVoucherAllotment)

@@ -18,7 +18,7 @@ void run(QSqlDatabase& connection, const QString& sql)
 
 } // namespace
 
-AllotmentTransaction::AllotmentTransaction(const QString& dateText)
+Transaction::Transaction()
 {
     QSqlDatabase connection = Database::connection();
     if (Database::dialect() == Dialect::SQLite) {
@@ -29,30 +29,19 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
         m_active = true;
         return;
     }
-
-    run(connection, QStringLiteral("BEGIN"));
+    // The largest voucher number must be read after the allotment lock is
+    // granted: only read committed sees rows committed while waiting.
+    run(connection, QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     m_active = true;
-    try {
-        // Released by the server at commit or rollback, also when the client dies.
-        QSqlQuery q(connection);
-        if (!q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))")))
-            throw DbError(errorText(q.lastError()));
-        q.bindValue(QStringLiteral(":date"), dateText);
-        if (!q.exec())
-            throw DbError(errorText(q.lastError()));
-    } catch (...) {
-        rollback();
-        throw;
-    }
 }
 
-AllotmentTransaction::~AllotmentTransaction()
+Transaction::~Transaction()
 {
     if (m_active)
         rollback();
 }
 
-void AllotmentTransaction::commit()
+void Transaction::commit()
 {
     if (!m_active)
         throw DbError(QStringLiteral("No transaction to commit"));
@@ -72,7 +61,7 @@ void AllotmentTransaction::commit()
     m_active = false;
 }
 
-void AllotmentTransaction::rollback() noexcept
+void Transaction::rollback() noexcept
 {
     m_active = false;
     try {
@@ -82,6 +71,26 @@ void AllotmentTransaction::rollback() noexcept
     } catch (...) {
         // Nothing more to do from a destructor; the server ends the
         // transaction when the connection goes.
+    }
+}
+
+AllotmentTransaction::AllotmentTransaction(const QString& dateText)
+{
+    if (Database::dialect() == Dialect::SQLite)
+        return;
+    // Released by the server at commit or rollback, also when the client dies.
+    QSqlQuery q(Database::connection());
+    bool ok = q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
+    if (ok) {
+        q.bindValue(QStringLiteral(":date"), dateText);
+        ok = q.exec();
+    }
+    if (!ok) {
+        // Roll back while the statement still exists: the server refuses to
+        // free it inside an aborted transaction and would keep it prepared.
+        const QString text = errorText(q.lastError());
+        rollback();
+        throw DbError(text);
     }
 }
 

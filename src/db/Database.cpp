@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace db {
 namespace {
@@ -59,7 +60,7 @@ QSqlDatabase openConnection()
         if (!QFileInfo::exists(c.database))
             throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(c.database));
         // A saver waiting for another's write lock waits instead of failing at once.
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitSeconds * 1000));
     } else {
         currentDialect() = Dialect::PostgreSQL;
         d.setConnectOptions(QStringLiteral("connect_timeout=10"));
@@ -73,6 +74,13 @@ QSqlDatabase openConnection()
         throw DbError(text);
     }
     d.setPassword(QString());
+    if (currentDialect() == Dialect::PostgreSQL) {
+        // A frozen or half-dead instance holding a lock would otherwise keep
+        // every other writer waiting forever; SQLite has its busy timeout.
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kLockWaitSeconds)))
+            throw DbError(errorText(q.lastError()));
+    }
     return d;
 }
 
@@ -80,6 +88,12 @@ QSqlDatabase openConnection()
 
 QString errorText(const QSqlError& error)
 {
+    // SQLite: busy or locked; PostgreSQL: lock_timeout ran out.
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03"))
+        return QStringLiteral("다른 프로그램이 전표를 쓰고 있어 %1초 동안 기다렸으나 끝나지 않았습니다.\n"
+                              "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")
+            .arg(kLockWaitSeconds);
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();

@@ -160,6 +160,16 @@ void EntryForm::bindEvents()
     connect(CancelBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CancelBtnClick(); }));
     connect(PrintBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { PrintBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CloseBtnClick(); }));
+    connect(SaveBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { SaveBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { DeleteBtnClick(); }));
+    connect(DBGrid1, &DbGrid::cellClick, this, guard::wrap(this, [this] { DBGrid1CellClick(); }));
+    connect(DBGrid1, &DbGrid::keyDown, this, guard::wrap(this, [this] { DBGrid1KeyDown(); }));
+    connect(DBGrid1, &DbGrid::keyUp, this, guard::wrap(this, [this] { DBGrid1KeyUp(); }));
+    // An empty list has no cell to click; a click on it still chooses (and warns).
+    events::onClick(DBGrid1->viewport(), [this] {
+        if (Query1->isEmpty())
+            DBGrid1CellClick();
+    });
 
     events::onExit(edDate, [this] { edDateExit(); });
     events::onKeyPress(edDate, [this](QWidget* s, int& k) { edDateKeyPress(s, k); });

@@ -6,6 +6,7 @@
 // edSerial.
 
 #include "entry/LinePanel.h"
+#include "entry/VoucherStore.h"
 #include "lookup/LookupDialog.h"
 #include "profiles/Profile.h"
 
@@ -49,6 +50,19 @@ public:
     // Voucher list.
     void pQuery();
     void pDeleteCount_Query();
+
+    // Loading a chosen line (EntryFormLoad.cpp).
+    void DBGrid1CellClick();
+    void DBGrid1KeyDown();
+    void DBGrid1KeyUp();
+    void pDBGridDisplay();
+    void pPanel_DisplayQuery();
+
+    // Saving, changing and deleting (EntryFormWrite.cpp).
+    void SaveBtnClick();
+    void pSaveQuery();
+    void pUpdateQuery();
+    void DeleteBtnClick();
 
     // Voucher number and row key.
     QString Serial_Zov_MaxValue(const QString& dateText);
@@ -127,6 +141,15 @@ private:
     bool leavingTowardsGrid() const;
     // The voucher's date, branch code and number, as both print queries take them.
     void bindPrintKeys(db::Query* query);
+    void chooseListRow();
+    void fillRowFromQuery(int line, Row row);
+    VoucherRowValues readRow(int line, Row row) const;
+    // The checks of a save; false after warning about the first failure.
+    bool checkLines();
+    // Warns about the first text of these lines longer than its column.
+    bool refuseTooLongTexts(const QList<int>& lines);
+    void saveNewVoucher();
+    void saveChosenLinePair();
 
     const Profile& m_profile;
     LookupDialogs m_dialogs;
