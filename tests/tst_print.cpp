@@ -247,6 +247,7 @@ private slots:
     void printedPage();
     void layoutValuesPerProfile_data();
     void layoutValuesPerProfile();
+    void closingAPrintFormFreesIt();
 };
 
 // ---- rows and labels ----------------------------------------------------------
@@ -662,6 +663,19 @@ void TestPrint::layoutValuesPerProfile()
     QCOMPARE(height, 636);
     QVERIFY(height <= page.paintRect(QPageLayout::Inch).height() * 96);
     QCOMPARE(form.findChild<ReportLabel*>("QRLabel5")->text(), QString("대 체    전 표"));
+}
+
+void TestPrint::closingAPrintFormFreesIt()
+{
+    EntryForm entry(profileZov_Project8());
+    QPointer<PrintForm> older = new PrintForm(&entry);
+    QPointer<PrintForm> newest = new PrintForm(&entry);
+    QCOMPARE(fmQrZov_Project3, newest);
+    newest->close();
+    QVERIFY(!fmQrZov_Project3);
+    QTRY_VERIFY(!newest);
+    QVERIFY(older);
+    delete older;
 }
 
 QTEST_MAIN(TestPrint)
