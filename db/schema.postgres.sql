@@ -72,7 +72,8 @@ CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov_bun
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_row
     ON Account_Zov_AA ((rtrim(Date_Day) || rtrim(Serial_Zov) || rtrim(Serial_Bun) || rtrim(Serial_CrDr)));
 
--- Copy counter for the voucher print: the report joins against these rows.
+-- Filler rows of the voucher print: a voucher of n rows prints with the rows
+-- whose Tot runs from "01" up to 10 - n, so that ten rows show on the page.
 CREATE TABLE IF NOT EXISTS Zov_Print (
     Tot char(2)
 );

@@ -1,6 +1,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/PrintStatements.h"
 #include "entry/VoucherNumber.h"
 #include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
@@ -57,6 +58,8 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     Delete_Query = makeQuery("Delete_Query");
     Print_Count_Query = makeQuery("Print_Count_Query");
     Print_Query = makeQuery("Print_Query");
+    Print_Count_Query->setSql(printsql::printCountSql());
+    Print_Query->setSql(printsql::printSql());
 
     buildHeader();
     buildButtonBar();
@@ -156,6 +159,7 @@ void EntryForm::bindEvents()
 {
     connect(InsertBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { InsertBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CancelBtnClick(); }));
+    connect(PrintBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { PrintBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CloseBtnClick(); }));
     connect(SaveBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { SaveBtnClick(); }));
     connect(DeleteBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { DeleteBtnClick(); }));

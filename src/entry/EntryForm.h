@@ -44,6 +44,9 @@ public:
     void CancelBtnClick();
     void CloseBtnClick();
 
+    // Printing the voucher on screen.
+    void PrintBtnClick();
+
     // Voucher list.
     void pQuery();
     void pDeleteCount_Query();
@@ -138,6 +141,8 @@ private:
     // Fills the voucher list statement; `oneVoucher` narrows it to the voucher in DBGrid1's Hint.
     void fillVoucherListSql(bool oneVoucher);
     bool leavingTowardsGrid() const;
+    // The voucher's date, branch code and number, as both print queries take them.
+    void bindPrintKeys(db::Query* query);
     void chooseListRow();
     void fillRowFromQuery(int line, Row row);
     VoucherRowValues readRow(int line, Row row) const;

@@ -8,7 +8,7 @@
 
 ProgramForms::~ProgramForms()
 {
-    delete print;
+    PrintForm::freeAll();
     for (LookupDialog* d : dialogs.form)
         delete d;
     delete entry;
