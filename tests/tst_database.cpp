@@ -13,6 +13,8 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace testsupport;
@@ -35,6 +37,8 @@ private slots:
     void cancelledLoginIsAnError();
     void unreachableServerIsAnError();
     void missingSqliteFileIsNotCreated();
+    void setupToolSaysWhatItMade_data() { addDriverRows(); }
+    void setupToolSaysWhatItMade();
 };
 
 void TestDatabaseLayer::adaptSql_data()
@@ -255,6 +259,43 @@ void TestDatabaseLayer::missingSqliteFileIsNotCreated()
     q.setSql({"select 1"});
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestDatabaseLayer::setupToolSaysWhatItMade()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    QStringList target{"--driver", driver};
+    if (database.isPostgres()) {
+        // An empty database, as an administrator hands it over.
+        database.exec("SET client_min_messages = warning");
+        database.exec("DROP SCHEMA public CASCADE");
+        database.exec("CREATE SCHEMA public");
+        const QSqlDatabase& f = database.fixture();
+        target << "--database" << f.databaseName() << "--host" << f.hostName() << "--port" << QString::number(f.port())
+               << "--user" << f.userName();
+    } else {
+        target << "--database" << QFileInfo(database.fixture().databaseName()).absolutePath() + "/new/account.sqlite";
+    }
+    const QString schema = QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+                           (database.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql");
+    const QString demo = QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql");
+    auto setup = [&](const QStringList& scripts) {
+        QProcess tool;
+        tool.start(QStringLiteral(ZOV_DBSETUP), target + scripts);
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(tool.readAllStandardError());
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+
+    QString out = setup({schema, demo});
+    QVERIFY2(out.contains(schema + ": made 10 tables (account_zov_aa, zov_print, kubun_table, test_ac_code,"), qPrintable(out));
+    if (database.isPostgres())
+        QVERIFY2(out.contains("1 extension (pg_trgm); added 10 rows"), qPrintable(out));
+    QVERIFY2(out.contains(demo + ": made nothing new (it was all there); added 143 rows"), qPrintable(out));
+    // Run again, it keeps what is there and says so.
+    out = setup({schema});
+    QVERIFY2(out.contains(schema + ": made nothing new (it was all there); added 0 rows"), qPrintable(out));
 }
 
 QTEST_MAIN(TestDatabaseLayer)
