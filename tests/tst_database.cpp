@@ -26,6 +26,8 @@ private slots:
     void adaptSql();
     void adaptLikeForPostgres_data();
     void adaptLikeForPostgres();
+    void adaptLikeForSqlite_data();
+    void adaptLikeForSqlite();
     void nulInTextIsRefused_data() { addDriverRows(); }
     void nulInTextIsRefused();
     void parameterRules_data() { addDriverRows(); }
@@ -96,6 +98,27 @@ void TestDatabaseLayer::adaptLikeForPostgres()
     QCOMPARE(db::adaptSql(tsql, db::Dialect::PostgreSQL), adapted);
     // SQLite's own LIKE already matches that way.
     QVERIFY(!db::adaptSql(tsql, db::Dialect::SQLite).contains("ILIKE"));
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    QTest::newRow("lone column trimmed") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    rtrim(Sawon_Name) Like ( :tbName )";
+    QTest::newRow("qualified, not like") << "and  t.ac_name not like ('%'+'x'+'%')"
+                                         << "and  rtrim(t.ac_name) not like ('%'||'x'||'%')";
+    QTest::newRow("trimmed name stays") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                        << "Where  rtrim(Buser_Name) like ( :tbName )";
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun)"
+                                          << "where t.Date_Day || t.Kubun_Bon like (:tbDKubun)";
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
 }
 
 void TestDatabaseLayer::nulInTextIsRefused()
