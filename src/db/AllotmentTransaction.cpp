@@ -1,6 +1,7 @@
 #include "db/AllotmentTransaction.h"
 
 #include "db/Database.h"
+#include "db/Query.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
@@ -20,6 +21,7 @@ void run(QSqlDatabase& connection, const QString& sql)
 
 AllotmentTransaction::AllotmentTransaction(const QString& dateText)
 {
+    refuseNul(dateText);
     QSqlDatabase connection = Database::connection();
     if (Database::dialect() == Dialect::SQLite) {
         // A deferred BEGIN would let two savers read the same largest number
