@@ -13,6 +13,8 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace testsupport;
@@ -24,6 +26,8 @@ private slots:
     void adaptSql();
     void adaptLikeForPostgres_data();
     void adaptLikeForPostgres();
+    void adaptLikeForSqlite_data();
+    void adaptLikeForSqlite();
     void nulInTextIsRefused_data() { addDriverRows(); }
     void nulInTextIsRefused();
     void parameterRules_data() { addDriverRows(); }
@@ -38,6 +42,8 @@ private slots:
     void cancelledLoginIsAnError();
     void unreachableServerIsAnError();
     void missingSqliteFileIsNotCreated();
+    void setupToolSaysWhatItMade_data() { addDriverRows(); }
+    void setupToolSaysWhatItMade();
 };
 
 void TestDatabaseLayer::adaptSql_data()
@@ -95,6 +101,27 @@ void TestDatabaseLayer::adaptLikeForPostgres()
     QCOMPARE(db::adaptSql(tsql, db::Dialect::PostgreSQL), adapted);
     // SQLite's own LIKE already matches that way.
     QVERIFY(!db::adaptSql(tsql, db::Dialect::SQLite).contains("ILIKE"));
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    QTest::newRow("lone column trimmed") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    rtrim(Sawon_Name) Like ( :tbName )";
+    QTest::newRow("qualified, not like") << "and  t.ac_name not like ('%'+'x'+'%')"
+                                         << "and  rtrim(t.ac_name) not like ('%'||'x'||'%')";
+    QTest::newRow("trimmed name stays") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                        << "Where  rtrim(Buser_Name) like ( :tbName )";
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun)"
+                                          << "where t.Date_Day || t.Kubun_Bon like (:tbDKubun)";
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
 }
 
 void TestDatabaseLayer::nulInTextIsRefused()
@@ -309,6 +336,43 @@ void TestDatabaseLayer::missingSqliteFileIsNotCreated()
     q.setSql({"select 1"});
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestDatabaseLayer::setupToolSaysWhatItMade()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    QStringList target{"--driver", driver};
+    if (database.isPostgres()) {
+        // An empty database, as an administrator hands it over.
+        database.exec("SET client_min_messages = warning");
+        database.exec("DROP SCHEMA public CASCADE");
+        database.exec("CREATE SCHEMA public");
+        const QSqlDatabase& f = database.fixture();
+        target << "--database" << f.databaseName() << "--host" << f.hostName() << "--port" << QString::number(f.port())
+               << "--user" << f.userName();
+    } else {
+        target << "--database" << QFileInfo(database.fixture().databaseName()).absolutePath() + "/new/account.sqlite";
+    }
+    const QString schema = QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+                           (database.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql");
+    const QString demo = QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql");
+    auto setup = [&](const QStringList& scripts) {
+        QProcess tool;
+        tool.start(QStringLiteral(ZOV_DBSETUP), target + scripts);
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(tool.readAllStandardError());
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+
+    QString out = setup({schema, demo});
+    QVERIFY2(out.contains(schema + ": made 10 tables (account_zov_aa, zov_print, kubun_table, test_ac_code,"), qPrintable(out));
+    if (database.isPostgres())
+        QVERIFY2(out.contains("1 extension (pg_trgm); added 10 rows"), qPrintable(out));
+    QVERIFY2(out.contains(demo + ": made nothing new (it was all there); added 143 rows"), qPrintable(out));
+    // Run again, it keeps what is there and says so.
+    out = setup({schema});
+    QVERIFY2(out.contains(schema + ": made nothing new (it was all there); added 0 rows"), qPrintable(out));
 }
 
 QTEST_MAIN(TestDatabaseLayer)

@@ -25,11 +25,12 @@ using namespace testsupport;
 
 namespace {
 
-// The same ten names stand in every code table, coded N01 .. N10.
+// The same names stand in every code table, coded N01 .. N11; the last one
+// is stored with trailing blanks (SQLite keeps them, PostgreSQL pads anyway).
 const QStringList kNames = {
     QStringLiteral("Kim Lee"),   QStringLiteral("O'Brien"), QStringLiteral("100%할인"),   QStringLiteral("a_b"),
     QStringLiteral("back\\slash"), QStringLiteral("김철수"),  QStringLiteral("École"),     QStringLiteral("😀스마일"),
-    QStringLiteral("axb"),       QStringLiteral("100원"),
+    QStringLiteral("axb"),       QStringLiteral("100원"),       QStringLiteral("끝글자   "),
 };
 
 QString codeOf(int i) { return QStringLiteral("N%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
@@ -151,6 +152,9 @@ void TestLookupSearch::sameRowsOnEveryServer_data()
         row("unaccented part in the other case", QStringLiteral("COLE"), {"N07"});
         row("emoji", QStringLiteral("😀"), {"N08"});
         row("emoji and Hangul", QStringLiteral("😀스마일"), {"N08"});
+        row("name stored with trailing blanks", QStringLiteral("끝글자"), {"N11"});
+        // The padding is no character: "_" finds nothing after the name.
+        row("underscore after the name", QStringLiteral("끝글자_"), {});
         row("nothing", QStringLiteral("nobody"), {});
     }
 }
@@ -163,8 +167,10 @@ void TestLookupSearch::sameRowsOnEveryServer()
     TestDatabase database(driver);
     storeNames(database);
     auto forms = startForms(profileZov_Project8());
-    for (int n = 1; n <= 7; ++n)
-        QCOMPARE(search(forms->dialogs[n], text).join(" ") + QStringLiteral(" in Form%1").arg(n), codes.join(" ") + QStringLiteral(" in Form%1").arg(n));
+    for (int n = 1; n <= 7; ++n) {
+        const QStringList found = search(forms->dialogs[n], text);
+        QVERIFY2(found == codes, qPrintable(QStringLiteral("Form%1 found: %2").arg(n).arg(found.join(' '))));
+    }
     QVERIFY2(m_log->messages.isEmpty(), qPrintable(m_log->texts().join('\n')));
 }
 

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ private slots:
     void nextNumber();
     void allotmentHeldUntilScopeEnds_data();
     void allotmentHeldUntilScopeEnds();
+    void nulInTheDateIsRefused_data() { addDriverRows(); }
+    void nulInTheDateIsRefused();
     void commitNeverHidesARollback_data() { addDriverRows(); }
     void commitNeverHidesARollback();
     void uniqueLineIndex_data();
@@ -148,6 +151,29 @@ void TestVoucherAllotment::nextNumber()
     }
     QCOMPARE(nextVoucherNumber(queryMax, QStringLiteral("2001-05-30")), expected);
     QVERIFY(!queryMax.isOpen());
+}
+
+void TestVoucherAllotment::nulInTheDateIsRefused()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05") + QChar(0) + QStringLiteral("30");
+    // Refused before any server sees it, with the same message on both.
+    auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    QVERIFY(refusal([&] { db::AllotmentTransaction allotment(date); }).contains("NUL"));
+    QVERIFY(refusal([&] {
+                db::Query queryMax(QStringLiteral("Query_Max"));
+                nextVoucherNumber(queryMax, date);
+            }).contains("NUL"));
+    // Nothing was left open: the date's allotment is free.
+    QVERIFY(allotmentFree(database, QStringLiteral("2001-05-30")));
 }
 
 void TestVoucherAllotment::allotmentHeldUntilScopeEnds_data()

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/StatementCache.h"
+#include "db/Query.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
@@ -80,6 +81,8 @@ void Transaction::rollback() noexcept
 
 AllotmentTransaction::AllotmentTransaction(const QString& dateText)
 {
+    // The date is bound on PostgreSQL: a NUL in it is refused before any server.
+    refuseNul(dateText);
     if (Database::dialect() == Dialect::SQLite)
         return;
     QSqlDatabase connection = Database::connection();

@@ -155,15 +155,16 @@ int operandEnd(const QVector<Token>& tokens, int i)
     }
 }
 
-// PostgreSQL: "a LIKE p" becomes "a ILIKE p COLLATE "C" ESCAPE ''".
-void adaptLikeForPostgres(QVector<Token>& tokens)
+// A column that stands alone before [NOT] LIKE is compared without the
+// blanks that pad it; on PostgreSQL "a LIKE p" becomes
+// "a ILIKE p COLLATE "C" ESCAPE ''".
+void adaptLike(QVector<Token>& tokens, Dialect dialect)
 {
+    const bool postgres = dialect == Dialect::PostgreSQL;
     for (int i = 0; i < tokens.size(); ++i) {
         if (!isKeyword(tokens[i], "like"))
             continue;
-        tokens[i].text = QStringLiteral("ILIKE");
 
-        // A column that stands alone before [NOT] LIKE is compared as text.
         int column = previousSolid(tokens, i);
         if (column >= 0 && isKeyword(tokens[column], "not"))
             column = previousSolid(tokens, column);
@@ -172,10 +173,19 @@ void adaptLikeForPostgres(QVector<Token>& tokens)
             while (isPunct(tokens, first - 1, ".") && first >= 2 && tokens[first - 2].kind == Tok::Word)
                 first -= 2;
             const int before = previousSolid(tokens, first);
-            if (before < 0 || tokens[before].kind == Tok::Word || isPunct(tokens, before, "("))
-                tokens[column].text += QStringLiteral("::text");
+            if (before < 0 || tokens[before].kind == Tok::Word || isPunct(tokens, before, "(")) {
+                // PostgreSQL's cast to text drops the padding of a char column.
+                if (postgres) {
+                    tokens[column].text += QStringLiteral("::text");
+                } else {
+                    tokens[first].text.prepend(QStringLiteral("rtrim("));
+                    tokens[column].text += QLatin1Char(')');
+                }
+            }
         }
-
+        if (!postgres)
+            continue;
+        tokens[i].text = QStringLiteral("ILIKE");
         const int patternEnd = operandEnd(tokens, nextSolid(tokens, i));
         if (patternEnd >= 0)
             tokens[patternEnd].text += QStringLiteral(" COLLATE \"C\" ESCAPE ''");
@@ -227,8 +237,7 @@ QString adaptSql(const QString& tsql, Dialect dialect)
     }
     if (levels.last().inSelect)
         rewriteItem(tokens, levels.last().itemBegin, tokens.size());
-    if (dialect == Dialect::PostgreSQL)
-        adaptLikeForPostgres(tokens);
+    adaptLike(tokens, dialect);
 
     QString out;
     out.reserve(tsql.size() + 32);

@@ -10,9 +10,12 @@
 //    only "%" and "_" are wildcards (a backslash is an ordinary character),
 //    and the letters A-Z match whatever their case. Under the "C" rule every
 //    other character matches only itself, whatever locale the server was set
-//    up with; SQLite's LIKE folds no more than A-Z either. A column standing
-//    alone before LIKE is compared as text ("col::text", without the blanks
-//    that pad a char column), which the trigram indexes of the schema serve.
+//    up with; SQLite's LIKE folds no more than A-Z either;
+//  - a column standing alone before LIKE is compared without trailing blanks
+//    ("col::text" on PostgreSQL, which drops a char column's padding and is
+//    what the trigram indexes of the schema are built on; "rtrim(col)" on
+//    SQLite, which keeps blanks as stored), so that "_" before the closing
+//    "%" of a search never matches padding on one server only.
 // String literals, parameters and everything else pass unchanged.
 
 #include "db/Database.h"

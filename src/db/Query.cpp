@@ -24,6 +24,12 @@ QString rightTrimmed(const QString& s)
 
 } // namespace
 
+void refuseNul(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("입력한 글에 NUL 문자가 들어 있어 쓸 수 없습니다. 그 문자를 지우고 다시 입력하십시오."));
+}
+
 Query::Query(const QString& name, QObject* parent) : QObject(parent), m_name(name), m_text(SqlText::empty())
 {
     setObjectName(name);
@@ -72,10 +78,7 @@ void Query::setText(const QString& param, const QString& value)
 {
     if (!m_paramNames.contains(param))
         throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
-    // PostgreSQL cannot take a NUL inside a text (its driver cuts the statement
-    // there), so a pasted one is refused here, the same for both servers.
-    if (value.contains(QChar(0)))
-        throw DbError(QStringLiteral("입력한 글에 NUL 문자가 들어 있어 쓸 수 없습니다. 그 문자를 지우고 다시 입력하십시오."));
+    refuseNul(value);
     m_params.insert(param, value);
 }
 
