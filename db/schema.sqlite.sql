@@ -42,9 +42,10 @@ CREATE TABLE IF NOT EXISTS Account_Zov_AA (
 CREATE UNIQUE INDEX IF NOT EXISTS ux_account_zov_aa_line
     ON Account_Zov_AA (Serial_Zov, Serial_Bun, Serial_CrDr);
 
--- "Largest voucher number of a date" is asked before every save.
+-- "Largest voucher number of a date" is asked before every save, with the
+-- date right-trimmed as every read of the table compares it.
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
-    ON Account_Zov_AA (Date_Day, Serial_Zov);
+    ON Account_Zov_AA ((rtrim(Date_Day)), Serial_Zov);
 
 -- The voucher list matches date || branch against '%...%', which no index can
 -- seek. This narrow index seeks on form kind and side and tests the pattern on

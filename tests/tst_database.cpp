@@ -22,10 +22,17 @@ class TestDatabaseLayer : public QObject {
 private slots:
     void adaptSql_data();
     void adaptSql();
+    void adaptLikeForPostgres_data();
+    void adaptLikeForPostgres();
+    void nulInTextIsRefused_data() { addDriverRows(); }
+    void nulInTextIsRefused();
     void parameterRules_data() { addDriverRows(); }
     void parameterRules();
     void readsTrimmedTextsAndWholeResults_data() { addDriverRows(); }
     void readsTrimmedTextsAndWholeResults();
+    void statementRunsAgainWithNewValues_data() { addDriverRows(); }
+    void statementRunsAgainWithNewValues();
+    void lostSessionIsReopened();
     void everyFixedStatementRuns_data() { addDriverRows(); }
     void everyFixedStatementRuns();
     void cancelledLoginIsAnError();
@@ -60,6 +67,54 @@ void TestDatabaseLayer::adaptSql()
     QFETCH(QString, tsql);
     QFETCH(QString, adapted);
     QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    const QString c = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+    QTest::newRow("trimmed name") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                  << "Where  rtrim(Buser_Name) ILIKE ( :tbName )" + c;
+    QTest::newRow("lone column as text") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    Sawon_Name::text ILIKE ( :tbName )" + c;
+    QTest::newRow("not like, joined pattern") << "where  code_kubun = 'SSSSS'  and  ac_name not like ('%'+'x'+'%')"
+                                              << "where  code_kubun = 'SSSSS'  and  ac_name::text not ILIKE ('%'||'x'||'%')" + c;
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun) and a = 1"
+                                          << "where t.Date_Day || t.Kubun_Bon ILIKE (:tbDKubun)" + c + " and a = 1";
+    QTest::newRow("qualified column") << "where (t.a like :tbA)" << "where (t.a::text ILIKE :tbA" + c + ")";
+    QTest::newRow("unparenthesised join") << "where a like '%' + :tbA + '%' order by a"
+                                          << "where a::text ILIKE '%' || :tbA || '%'" + c + " order by a";
+    QTest::newRow("like inside literal stays") << "select a = 'like' from t" << "select 'like' AS a from t";
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::PostgreSQL), adapted);
+    // SQLite's own LIKE already matches that way.
+    QVERIFY(!db::adaptSql(tsql, db::Dialect::SQLite).contains("ILIKE"));
+}
+
+void TestDatabaseLayer::nulInTextIsRefused()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    database.exec("INSERT INTO Kubun_Table VALUES ('00000', 'A', 'B')");
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select Kubun_Code from Kubun_Table where rtrim(Kubun_Name) like ( :tbName )"});
+    // Refused before any server sees it, with the same message on both.
+    try {
+        q.setText("tbName", QStringLiteral("%A") + QChar(0) + QStringLiteral("%"));
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains("NUL"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    q.setText("tbName", "%A%");
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
 }
 
 void TestDatabaseLayer::parameterRules()
@@ -116,6 +171,57 @@ void TestDatabaseLayer::readsTrimmedTextsAndWholeResults()
     for (q.first(); !q.eof(); q.next())
         ++n;
     QCOMPARE(n, 300);
+}
+
+// A text is prepared once on the session and runs again with new values, from
+// any statement object that builds the same text, line by line or at once.
+void TestDatabaseLayer::statementRunsAgainWithNewValues()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    for (int i = 0; i < 3; ++i)
+        database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('%1', 'N%1', 'P')").arg(i, 5, 10, QChar('0')));
+    const QStringList lines{"select Kubun_Name from Kubun_Table", "where  Kubun_Code = :tbCode"};
+    db::Query byLines(QStringLiteral("Query1"));
+    db::Query atOnce(QStringLiteral("Query2"));
+    for (int i = 0; i < 3; ++i) {
+        const QString code = QStringLiteral("%1").arg(i, 5, 10, QChar('0'));
+        byLines.clearSql();
+        for (const QString& line : lines)
+            byLines.addSql(line);
+        byLines.setText("tbCode", code);
+        byLines.open();
+        QCOMPARE(byLines.fieldAsString("Kubun_Name"), QStringLiteral("N") + code);
+        atOnce.setSql(lines);
+        atOnce.setText("tbCode", code);
+        atOnce.open();
+        QCOMPARE(atOnce.fieldAsString("Kubun_Name"), QStringLiteral("N") + code);
+        QCOMPARE(atOnce.sqlText(), byLines.sqlText());
+    }
+    if (database.isPostgres()) {
+        db::Query prepared(QStringLiteral("Query_Check"));
+        // The pattern is joined so that this statement does not match itself.
+        prepared.setSql({"select count(*) as n from pg_prepared_statements where statement like '%Kubun' + '_Code = $1%'"});
+        prepared.open();
+        QCOMPARE(prepared.fieldAsInteger("n"), 1);
+    }
+}
+
+// A session the server ended fails the statement that meets it; the next one
+// opens a new session and prepares its statements again.
+void TestDatabaseLayer::lostSessionIsReopened()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select pg_backend_pid() as pid"});
+    q.open();
+    const int before = q.fieldAsInteger("pid");
+    database.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(before));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    q.open();
+    QVERIFY(q.fieldAsInteger("pid") != before);
 }
 
 void TestDatabaseLayer::everyFixedStatementRuns()

@@ -21,16 +21,17 @@ using namespace testsupport;
 
 namespace {
 
-// A stored row for the fixtures: "number|branch|form kind|voucher kind"; the
-// date is the number's first ten characters.
+// A stored row for the fixtures: "number|branch|form kind|voucher kind|date";
+// the date is the number's first ten characters unless given.
 void storeRows(TestDatabase& database, const QStringList& rows)
 {
     for (const QString& row : rows) {
         const QStringList f = row.split(QLatin1Char('|'));
         const QString number = f.value(0);
         const QString kubunZov = f.value(3, QStringLiteral("3"));
+        const QString date = f.value(4, number.left(10));
         for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
-            database.insertVoucherRow(number, QStringLiteral("01"), side, number.left(10), f.value(1), f.value(2),
+            database.insertVoucherRow(number, QStringLiteral("01"), side, date, f.value(1), f.value(2),
                                       QString(), QString(), 0, kubunZov);
     }
 }
@@ -96,6 +97,8 @@ private slots:
     void concurrentSavesGetGaplessDistinctNumbers();
     void frozenSaverMakesTheOthersGiveUp_data() { addDriverRows(); }
     void frozenSaverMakesTheOthersGiveUp();
+    void failedSaveLeavesACleanSession_data();
+    void failedSaveLeavesACleanSession();
 };
 
 void TestVoucherAllotment::nextNumber_data()
@@ -122,6 +125,9 @@ void TestVoucherAllotment::nextNumber_data()
             << "2001-05-30-00000003";
         row("only other dates") << QStringList{"2001-05-29-00000041|00000|A006", "2002-05-30-00000052|00000|A006"}
                                 << "2001-05-30-00000001";
+        // Another program wrote the date with a blank after it (SQLite keeps it).
+        row("date stored with a trailing blank")
+            << QStringList{"2001-05-30-00000004|00000|A006|3|2001-05-30 "} << "2001-05-30-00000005";
         row("no digits in the sequence") << QStringList{"2001-05-30-00000004|00000|A006", "2001-05-30-ABCDEFGH|00000|A006"}
                                          << QString();
     }
@@ -383,6 +389,72 @@ void TestVoucherAllotment::frozenSaverMakesTheOthersGiveUp()
     QVERIFY(after->waitForFinished(60000));
     QCOMPARE(after->exitCode(), 0);
     QCOMPARE(database.scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA")).toInt(), 1);
+}
+
+void TestVoucherAllotment::failedSaveLeavesACleanSession_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("inAllotment");
+    for (const QString& driver : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/inside the allotment"))) << driver << true;
+        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/on its own"))) << driver << false;
+    }
+}
+
+// An insert the server refuses (the line exists already), twenty times over:
+// each failure reports the server's own reason, rolls its transaction back and
+// leaves nothing prepared on the server; the next save works as usual.
+void TestVoucherAllotment::failedSaveLeavesACleanSession()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, inAllotment);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    const QString taken = QStringLiteral("2001-05-30-00000001");
+    database.insertVoucherRow(taken, QStringLiteral("01"), QStringLiteral("01"), date, QStringLiteral("00000"),
+                              QStringLiteral("A006"));
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        try {
+            std::unique_ptr<db::AllotmentTransaction> allotment;
+            if (inAllotment) {
+                allotment = std::make_unique<db::AllotmentTransaction>(date);
+                QCOMPARE(nextVoucherNumber(queryMax, date), QStringLiteral("2001-05-30-00000002"));
+            }
+            insertOnAlias(taken, date);
+            QFAIL("the duplicate line was written");
+        } catch (const DbError& e) {
+            const QString reason = database.isPostgres() ? QStringLiteral("duplicate key value violates unique constraint")
+                                                         : QStringLiteral("UNIQUE constraint failed");
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QStringLiteral("Unable to free")), qPrintable(e.message()));
+        }
+    }
+
+    if (database.isPostgres()) {
+        // Asked on the alias's own session: only the asking statement is prepared.
+        db::Query prepared(QStringLiteral("Query_Check"));
+        prepared.setSql({QStringLiteral("select statement from pg_prepared_statements")});
+        prepared.open();
+        QCOMPARE(prepared.recordCount(), 1);
+        QVERIFY2(prepared.fieldAsString(QStringLiteral("statement")).contains(QStringLiteral("pg_prepared_statements")),
+                 qPrintable(prepared.fieldAsString(QStringLiteral("statement"))));
+        // No transaction was left open or failed on it.
+        prepared.setSql({QStringLiteral("select pg_backend_pid() as pid")});
+        prepared.open();
+        QCOMPARE(database.scalar(QStringLiteral("select state from pg_stat_activity where pid = %1")
+                                     .arg(prepared.fieldAsInteger(QStringLiteral("pid"))))
+                     .toString(),
+                 QStringLiteral("idle"));
+    }
+
+    // The next save allots the next number and writes.
+    db::AllotmentTransaction allotment(date);
+    const QString number = nextVoucherNumber(queryMax, date);
+    QCOMPARE(number, QStringLiteral("2001-05-30-00000002"));
+    insertOnAlias(number, date);
+    allotment.commit();
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 2);
 }
 
 QTEST_MAIN(TestVoucherAllotment)

@@ -268,9 +268,9 @@ void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
     if (database.isPostgres()) {
         // Nothing was left prepared on the program's connection by the failures.
         db::Query prepared(QStringLiteral("Query_Sql"));
-        prepared.setSql({QStringLiteral("select count(*) as n from pg_prepared_statements")});
+        prepared.setSql({QStringLiteral("select count(*) as n from pg_prepared_statements"),
+                         QStringLiteral("where statement not like '%pg_prepared_statements%'")});
         prepared.open();
-        QEXPECT_FAIL("postgres", "statements of a failed transaction are not yet freed", Continue);
         QCOMPARE(prepared.fieldAsInteger(QStringLiteral("n")), 0);
     }
     // Mended, the same screen saves with the number the failures left free.

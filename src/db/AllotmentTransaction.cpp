@@ -1,6 +1,7 @@
 #include "db/AllotmentTransaction.h"
 
 #include "db/Database.h"
+#include "db/StatementCache.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
@@ -67,7 +68,10 @@ void Transaction::rollback() noexcept
     try {
         if (!Database::isOpen())
             return;
-        Database::connection().rollback();
+        QSqlDatabase connection = Database::connection();
+        connection.rollback();
+        // What a failed statement left prepared can go now.
+        prepared::releaseDiscarded(connection);
     } catch (...) {
         // Nothing more to do from a destructor; the server ends the
         // transaction when the connection goes.
@@ -78,19 +82,17 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
 {
     if (Database::dialect() == Dialect::SQLite)
         return;
-    // Released by the server at commit or rollback, also when the client dies.
-    QSqlQuery q(Database::connection());
-    bool ok = q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
-    if (ok) {
+    QSqlDatabase connection = Database::connection();
+    try {
+        // Released by the server at commit or rollback, also when the client dies.
+        QSqlQuery& q = prepared::statement(connection, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"), true);
         q.bindValue(QStringLiteral(":date"), dateText);
-        ok = q.exec();
-    }
-    if (!ok) {
-        // Roll back while the statement still exists: the server refuses to
-        // free it inside an aborted transaction and would keep it prepared.
-        const QString text = errorText(q.lastError());
+        if (!q.exec())
+            prepared::fail(connection, q);
+        q.finish();
+    } catch (...) {
         rollback();
-        throw DbError(text);
+        throw;
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "db/AliasConfig.h"
 #include "db/LoginDialog.h"
+#include "db/StatementCache.h"
 #include "platform/Errors.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -29,6 +31,8 @@ Dialect& currentDialect()
 
 QSqlDatabase openConnection()
 {
+    // Whatever was prepared belonged to the session before this one.
+    prepared::forgetAll();
     const AliasConfig c = AliasConfig::load();
     if (!QSqlDatabase::isDriverAvailable(c.driver))
         throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 찾을 수 없습니다.").arg(c.driver));
@@ -106,8 +110,12 @@ QSqlDatabase Database::connection()
 {
     if (QSqlDatabase::contains(kConnection)) {
         QSqlDatabase d = QSqlDatabase::database(kConnection, false);
-        if (d.isOpen())
+        if (d.isOpen() && !prepared::sessionLost(d))
             return d;
+        if (d.isOpen()) {
+            prepared::forgetAll();
+            d.close();
+        }
     }
     return openConnection();
 }
@@ -120,7 +128,10 @@ Dialect Database::dialect()
 
 bool Database::isOpen()
 {
-    return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
+    if (!QSqlDatabase::contains(kConnection))
+        return false;
+    const QSqlDatabase d = QSqlDatabase::database(kConnection, false);
+    return d.isOpen() && !prepared::sessionLost(d);
 }
 
 void Database::reset()
@@ -128,6 +139,9 @@ void Database::reset()
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase d = QSqlDatabase::database(kConnection, false);
+            if (d.isOpen())
+                prepared::closing(d);
+            prepared::forgetAll();
             d.close();
         }
         QSqlDatabase::removeDatabase(kConnection);

@@ -5,6 +5,14 @@
 //  - a select item "name = expression" becomes "expression AS name";
 //  - "+" becomes "||" (the system joins texts with "+" and never adds numbers
 //    in a statement);
+//  - on PostgreSQL, "a LIKE p" becomes "a ILIKE p COLLATE "C" ESCAPE ''", so
+//    that a search matches there as on the system's server and on SQLite:
+//    only "%" and "_" are wildcards (a backslash is an ordinary character),
+//    and the letters A-Z match whatever their case. Under the "C" rule every
+//    other character matches only itself, whatever locale the server was set
+//    up with; SQLite's LIKE folds no more than A-Z either. A column standing
+//    alone before LIKE is compared as text ("col::text", without the blanks
+//    that pad a char column), which the trigram indexes of the schema serve.
 // String literals, parameters and everything else pass unchanged.
 
 #include "db/Database.h"

@@ -2,9 +2,11 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/StatementCache.h"
 #include "platform/Conv.h"
 #include "platform/Errors.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,7 +24,7 @@ QString rightTrimmed(const QString& s)
 
 } // namespace
 
-Query::Query(const QString& name, QObject* parent) : QObject(parent), m_name(name)
+Query::Query(const QString& name, QObject* parent) : QObject(parent), m_name(name), m_text(SqlText::empty())
 {
     setObjectName(name);
 }
@@ -42,6 +44,7 @@ void Query::clearSql()
 {
     close();
     m_sql.clear();
+    m_text = SqlText::empty();
     m_paramNames.clear();
     m_params.clear();
 }
@@ -50,20 +53,29 @@ void Query::addSql(const QString& line)
 {
     close();
     m_sql.push_back(line);
-    m_paramNames = parameterNames(sqlText());
+    m_text = m_text->withLine(line);
+    m_paramNames = m_text->parameters();
 }
 
 void Query::setSql(const QStringList& lines)
 {
     clearSql();
     m_sql = lines;
-    m_paramNames = parameterNames(sqlText());
+    for (const QString& line : lines)
+        m_text = m_text->withLine(line);
+    m_paramNames = m_text->parameters();
 }
+
+const QString& Query::sqlText() const { return m_text->text(); }
 
 void Query::setText(const QString& param, const QString& value)
 {
     if (!m_paramNames.contains(param))
         throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
+    // PostgreSQL cannot take a NUL inside a text (its driver cuts the statement
+    // there), so a pasted one is refused here, the same for both servers.
+    if (value.contains(QChar(0)))
+        throw DbError(QStringLiteral("입력한 글에 NUL 문자가 들어 있어 쓸 수 없습니다. 그 문자를 지우고 다시 입력하십시오."));
     m_params.insert(param, value);
 }
 
@@ -95,27 +107,25 @@ void Query::prepare()
     checkParameters();
 }
 
-QSqlQuery Query::runStatement()
+QSqlQuery& Query::runStatement(QSqlDatabase& connection)
 {
     checkParameters();
-    QSqlDatabase connection = Database::connection();
-    QSqlQuery q(connection);
+    connection = Database::connection();
     // Every result is read to its end at once, so no scrolling cursor is needed.
-    q.setForwardOnly(true);
-    const QString text = adaptSql(sqlText(), Database::dialect());
-    if (!q.prepare(text))
-        throw DbError(errorText(q.lastError()));
-    for (const QString& p : m_paramNames)
-        q.bindValue(QLatin1Char(':') + p, m_params.value(p));
+    QSqlQuery& q = prepared::statement(connection, m_text->adapted(Database::dialect()), true);
+    const QStringList& placeholders = m_text->placeholders();
+    for (int i = 0; i < placeholders.size(); ++i)
+        q.bindValue(placeholders.at(i), m_params.value(m_paramNames.at(i)));
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        prepared::fail(connection, q);
     return q;
 }
 
 void Query::open()
 {
     close();
-    QSqlQuery q = runStatement();
+    QSqlDatabase connection;
+    QSqlQuery& q = runStatement(connection);
     const QSqlRecord record = q.record();
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
@@ -132,7 +142,8 @@ void Query::open()
         rows.push_back(std::move(row));
     }
     if (q.lastError().isValid())
-        throw DbError(errorText(q.lastError()));
+        prepared::fail(connection, q);
+    q.finish();
     m_fields = fields;
     m_rows = std::move(rows);
     m_current = 0;
@@ -144,8 +155,11 @@ void Query::open()
 int Query::execSql()
 {
     close();
-    QSqlQuery q = runStatement();
-    return q.numRowsAffected();
+    QSqlDatabase connection;
+    QSqlQuery& q = runStatement(connection);
+    const int touched = q.numRowsAffected();
+    q.finish();
+    return touched;
 }
 
 void Query::first() { setRecNo(0); }

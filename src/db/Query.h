@@ -13,10 +13,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace db {
+
+class SqlText;
 
 class Query : public QObject {
     Q_OBJECT
@@ -29,7 +33,7 @@ public:
     void addSql(const QString& line);
     void setSql(const QStringList& lines);
     const QStringList& sql() const { return m_sql; }
-    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+    const QString& sqlText() const;
 
     // Parameters, by name without the colon. Setting a name the statement does
     // not carry is an error, and so is running with a parameter left unset.
@@ -77,11 +81,13 @@ signals:
 
 private:
     void checkParameters() const;
-    QSqlQuery runStatement();
+    QSqlQuery& runStatement(QSqlDatabase& connection);
     QVariant currentValue(const QString& name) const;
 
     QString m_name;
     QStringList m_sql;
+    // The text of m_sql, parsed once per distinct text.
+    std::shared_ptr<const SqlText> m_text;
     QStringList m_paramNames;
     QVariantMap m_params;
     bool m_open = false;

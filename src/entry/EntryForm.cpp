@@ -3,11 +3,12 @@
 #include "db/Query.h"
 #include "entry/PrintStatements.h"
 #include "entry/VoucherNumber.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
+#include "platform/DropDown.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
@@ -457,11 +458,11 @@ void EntryForm::cbKubunChange()
     pClear();
 }
 
-void EntryForm::cbKubunEnter() { cbKubun->showPopup(); }
+void EntryForm::cbKubunEnter() { events::showDropDown(cbKubun); }
 
 void EntryForm::cbKubunExit()
 {
-    cbKubun->hidePopup();
+    events::hideDropDown(cbKubun);
     if (leavingTowardsGrid()) {
         setMode(QStringLiteral("3"));
         return;
@@ -567,6 +568,13 @@ void EntryForm::lookupFieldExit(int line, Row row, Field field)
     // The dialog's own search: the pattern from edSearch (Form2 rebuilds its statement).
     d->search();
     d->showModeless();
+}
+
+void EntryForm::setLookupField(int line, Row row, LookupField field, const QString& code, const QString& name)
+{
+    QLineEdit* edit = panel(line)->edit(row, fieldOf(field));
+    setHint(edit, code);
+    edit->setText(name);
 }
 
 // ---- amount, description and focus handlers -----------------------------------

@@ -22,7 +22,7 @@ namespace db {
 class Query;
 }
 
-class EntryForm : public QWidget {
+class EntryForm : public QWidget, public LookupTarget {
     Q_OBJECT
 public:
     explicit EntryForm(const Profile& profile, QWidget* parent = nullptr);
@@ -83,6 +83,8 @@ public:
     // credit row's account field opens its dialog for that line.
     void setDialogs(const LookupDialogs& dialogs) { m_dialogs = dialogs; }
     void lookupFieldExit(int line, Row row, Field field);
+    // A dialog's hand-back: the field's Hint and Text, no handler runs.
+    void setLookupField(int line, Row row, LookupField field, const QString& code, const QString& name) override;
     void headerCheck();
     bool leaveGuard() const;
 

@@ -5,7 +5,7 @@
 
 #include "db/Query.h"
 #include "entry/VoucherStatements.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/Hint.h"
 #include "platform/HourGlass.h"

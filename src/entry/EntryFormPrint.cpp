@@ -4,7 +4,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/MessageBox.h"
 #include "print/PrintForm.h"

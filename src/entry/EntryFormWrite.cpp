@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "entry/VoucherStatements.h"
 #include "entry/VoucherStore.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
 #include "platform/Errors.h"

@@ -55,5 +55,7 @@ int runProgram(const Profile& profile, int argc, char** argv)
     entry->installEventFilter(&watcher);
     entry->show();
     entry->activateWindow();
+    // Only now is there a window to bring to the front.
+    instance.answerRaiseRequests();
     return app.exec();
 }

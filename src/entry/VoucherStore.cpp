@@ -4,7 +4,7 @@
 #include "db/Query.h"
 #include "entry/VoucherNumber.h"
 #include "entry/VoucherStatements.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Errors.h"
 
 #include <QDateTime>
