@@ -59,7 +59,7 @@ void EntryForm::pDBGridDisplay()
         if (line < 1 || line > 4)
             continue;
         panel(line)->setVisible(true);
-        if (chosenLine != panel(line)->serialBun()->text())
+        if (chosenLine != QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0')))
             continue;
         for (LinePanel* p : panels)
             p->setColor(p->line() == line ? aquaColor() : btnFaceColor());
