@@ -185,6 +185,15 @@ QString withoutBlanks(QString s)
     return s;
 }
 
+// The printed text of a PDF file (one page of it, or all), blanks left out.
+QString pdfText(const QString& pdf, int page = 0)
+{
+    QStringList args{"-enc", "UTF-8", "-layout"};
+    if (page > 0)
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    return withoutBlanks(runTool("pdftotext", args << pdf << "-"));
+}
+
 // The page as a picture at 96 dots per inch: one dot per layout unit, the
 // band's origin at the 10 mm margin.
 struct Page {
@@ -243,6 +252,8 @@ private slots:
     void entryFormStaysUsableWhilePreviewIsOpen();
     void previewCommands_data() { addDriverRows(); }
     void previewCommands();
+    void rowsBeyondOnePageGoOnTheNext_data() { addDriverRows(); }
+    void rowsBeyondOnePageGoOnTheNext();
     void printedPage_data();
     void printedPage();
     void layoutValuesPerProfile_data();
@@ -526,6 +537,37 @@ void TestPrint::previewCommands()
 
 // ---- the printed page ------------------------------------------------------------
 
+void TestPrint::rowsBeyondOnePageGoOnTheNext()
+{
+    QFETCH(QString, driver);
+    // Ten more filler rows that sort below "01": twenty rows, two pages.
+    Fixture x(driver, [](TestDatabase& d) {
+        linePair(d, "01", 1000);
+        for (const char* tot : {"00", "0!", "0#", "0$", "0%", "0&", "0(", "0)", "0*", "0+"})
+            d.exec(QStringLiteral("INSERT INTO Zov_Print (Tot) VALUES ('%1')").arg(QLatin1String(tot)));
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("voucher.pdf");
+    int pages = 0;
+    QVERIFY(pressPrint(x.f, [&](ReportPreview* p) {
+        pages = p->view()->pageCount();
+        savePdf(p, pdf);
+    }));
+    QCOMPARE(x.f->Print_Query->recordCount(), 20);
+    QCOMPARE(pages, 2);
+    // Each page has the header and the headings; the totals come once, at the end.
+    const QString page1 = pdfText(pdf, 1);
+    const QString page2 = pdfText(pdf, 2);
+    for (const QString& page : {page1, page2}) {
+        QVERIFY(page.contains("대체전표"));
+        QVERIFY(page.contains("전표번호:" + kVoucher));
+        QVERIFY(page.contains("적요기재사항"));
+    }
+    QVERIFY(page1.contains("급여손익대체01"));
+    QVERIFY(!page1.contains("합계"));
+    QVERIFY(page2.contains("합계"));
+}
+
 void TestPrint::printedPage_data()
 {
     QTest::addColumn<QString>("driver");
@@ -554,7 +596,7 @@ void TestPrint::printedPage()
     QVERIFY(QFileInfo::exists(pdf));
 
     // The text of the page, blanks left out (the PDF text loses them).
-    const QString text = withoutBlanks(runTool("pdftotext", {"-enc", "UTF-8", "-layout", pdf, "-"}));
+    const QString text = pdfText(pdf);
     for (const char* expected :
          {"대체전표", "구분:본사/서울", "기준일자:2001-05-30", "계정과목이름", "계정과목코드", "사원이름코드",
           "적요기재사항", "부서이름코드", "거래처및은행이름코드", "프로젝트이름코드", "관리항목이름코드",

@@ -15,7 +15,6 @@
 #include <QVector>
 
 class QPainter;
-class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 class Report;
@@ -116,7 +115,6 @@ public:
 
     // Reads the rows and lays out the pages. Database errors pass to the caller.
     void prepare();
-    int pageCount() const { return int(m_pages.size()); }
     // Draws the prepared pages; an error (a printer that cannot be opened) is a ZovError.
     void print(QPrinter* printer) const;
     void printToPdf(const QString& path) const;
