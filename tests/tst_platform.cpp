@@ -242,10 +242,12 @@ void TestPlatform::programFormsAreCentredUnderAWindowManager()
         QSKIP("no Xvfb or openbox on this machine");
     }
     TestDatabase database("QSQLITE", true);
-    const QString display = QStringLiteral(":%1").arg(600 + QCoreApplication::applicationPid() % 300);
     QProcess server, manager, probe;
-    server.start(xvfb, {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    // The server picks a free display itself and names it on its output.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -253,7 +255,6 @@ void TestPlatform::programFormsAreCentredUnderAWindowManager()
     QTemporaryDir home;
     env.insert("HOME", home.path()); // the window manager's own settings stay out of the way
     manager.setProcessEnvironment(env);
-    QTest::qWait(700);
     manager.start(openbox, {});
     QVERIFY(manager.waitForStarted());
     QTest::qWait(700);
@@ -277,9 +278,9 @@ void TestPlatform::programFormsAreCentredUnderAWindowManager()
     QCOMPARE(screen, QSize(1280, 1024));
     for (const QString form : {"entry", "dialog"}) {
         const QList<int> g = shown[form];
-        QCOMPARE(g.size(), 4);
+        QCOMPARE(g.size(), 5);
         // The window manager drew a title bar, and the whole window is centred.
-        QVERIFY2(g[3] > 500, qPrintable(form));
+        QVERIFY2(g[4] > 10, qPrintable(form));
         QCOMPARE(QPoint(g[0], g[1]), centredPosition(screen, QSize(g[2], g[3])));
     }
 }

@@ -1,7 +1,8 @@
 // Starts a program's forms on the display it is given, shows the entry form and
 // one lookup dialog as an operator would meet them, and prints where the
 // window system put them once their frames are known:
-//   screen W H / entry X Y W H / dialog X Y W H   (outer geometry)
+//   screen W H / entry X Y W H T / dialog X Y W H T
+// (outer geometry, T the height of the frame's top: its title bar)
 
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
@@ -28,9 +29,10 @@ void waitForFrame(QWidget* w)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void print(const char* what, const QRect& r)
+void print(const char* what, const QWidget* w)
 {
-    std::printf("%s %d %d %d %d\n", what, r.x(), r.y(), r.width(), r.height());
+    const QRect r = w->frameGeometry();
+    std::printf("%s %d %d %d %d %d\n", what, r.x(), r.y(), r.width(), r.height(), w->geometry().y() - r.y());
 }
 
 } // namespace
@@ -46,7 +48,7 @@ int main(int argc, char** argv)
     waitForFrame(dialog);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     std::printf("screen %d %d\n", screen.width(), screen.height());
-    print("entry", forms->entry->frameGeometry());
-    print("dialog", dialog->frameGeometry());
+    print("entry", forms->entry);
+    print("dialog", dialog);
     return 0;
 }
