@@ -5,17 +5,26 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/LoginDialog.h"
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/PrintStatements.h"
+#include "entry/Program.h"
 #include "lookup/LookupStatements.h"
 #include "platform/Errors.h"
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace testsupport;
 
@@ -40,6 +49,8 @@ private slots:
     void everyFixedStatementRuns_data() { addDriverRows(); }
     void everyFixedStatementRuns();
     void cancelledLoginIsAnError();
+    void loginDialogAtStartUp_data();
+    void loginDialogAtStartUp();
     void unreachableServerIsAnError();
     void missingSqliteFileIsNotCreated();
     void setupToolSaysWhatItMade_data() { addDriverRows(); }
@@ -308,6 +319,69 @@ void TestDatabaseLayer::cancelledLoginIsAnError()
     q.setSql({"select 1"});
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QCOMPARE(askedUser, QString("clerk"));
+    db::Database::setLoginProvider([](QString&, QString&) { return false; });
+}
+
+void TestDatabaseLayer::loginDialogAtStartUp_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("user"); // empty: the configured one
+    QTest::addColumn<QString>("refusal");
+    for (const QString& d : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(d) + " accepted")) << d << "" << "";
+        if (d == QLatin1String("QPSQL"))
+            QTest::newRow(qPrintable(driverLabel(d) + " refused")) << d << "nobody_here" << "role \"nobody_here\" does not exist";
+    }
+}
+
+void TestDatabaseLayer::loginDialogAtStartUp()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, user);
+    QFETCH(QString, refusal);
+    TestDatabase database(driver, true);
+    {
+        QSettings alias(database.configPath(), QSettings::IniFormat);
+        alias.setValue("Account/Login", true);
+    }
+    db::Database::reset();
+    db::Database::setLoginProvider(&db::LoginDialog::ask);
+    MessageLog log;
+
+    // The operator at the dialog: what it shows, then the login.
+    QStringList buttons;
+    int width = 0, captionWidth = 0;
+    std::function<void()> operatorAtTheDialog = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("LoginDialog")) {
+            QTimer::singleShot(10, operatorAtTheDialog);
+            return;
+        }
+        for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+            buttons << b->text();
+        width = dialog->width();
+        captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(dialog->windowTitle());
+        if (!user.isEmpty())
+            dialog->findChild<QLineEdit*>("edUserName")->setText(user);
+        dialog->findChild<QLineEdit*>("edPassword")->setText("secret");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("edPassword"), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, operatorAtTheDialog);
+    auto forms = startForms(profileZov_Project8());
+
+    QCOMPARE(buttons, QStringList({"확인", "취소"}));
+    // Room for the caption beside the title bar's icon and buttons.
+    QVERIFY2(width >= captionWidth + 100, qPrintable(QString("%1 for a caption of %2").arg(width).arg(captionWidth)));
+    if (refusal.isEmpty()) {
+        QVERIFY(log.messages.isEmpty());
+        QVERIFY(forms->entry->cbKubun->count() > 0);
+    } else {
+        // The server's own reason, in the error box.
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.messages.first().first, msg::Kind::Error);
+        QVERIFY2(log.messages.first().second.contains(refusal), qPrintable(log.messages.first().second));
+        QCOMPARE(forms->entry->cbKubun->count(), 0);
+    }
     db::Database::setLoginProvider([](QString&, QString&) { return false; });
 }
 

@@ -22,7 +22,7 @@ public:
     // and the filter installed last sees the keys first: ours goes in after it.
     static void takeKeys(QComboBox* combo)
     {
-        auto* self = qobject_cast<QObject*>(combo->property("zovKeysToField").value<QObject*>());
+        QObject* self = combo->property("zovKeysToField").value<QObject*>();
         if (!self) {
             self = new KeysToField(combo);
             combo->setProperty("zovKeysToField", QVariant::fromValue<QObject*>(self));
