@@ -13,7 +13,7 @@
 // PostgreSQL runs on the server named by ZOV_TEST_PG_HOST / _PORT / _USER in a
 // database of its own, created and dropped here; without ZOV_TEST_PG_HOST it
 // is skipped. --baseline builds only the unique line index and the
-// (Date_Day, Serial_Zov) index, to compare with the schema's full set.
+// (rtrim(Date_Day), Serial_Zov) index, to compare with the schema's full set.
 
 #include "BenchData.h"
 
@@ -143,7 +143,7 @@ Results benchServer(const QString& driver, const Options& o)
             out(QStringLiteral("  plan of the voucher number:"));
             for (const QString& line : explain({QStringLiteral("Select  Serial_Max = max(Serial_Zov)"),
                                                 QStringLiteral("From    Account_Zov_AA"),
-                                                QStringLiteral("Where   Date_Day = :tbDate_Day")},
+                                                QStringLiteral("Where   rtrim(Date_Day) = :tbDate_Day")},
                                                {{QStringLiteral("tbDate_Day"), chosen.date}}))
                 out(line);
         }
@@ -197,7 +197,7 @@ int main(int argc, char** argv)
     QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs per statement (median)."),
                             QStringLiteral("n"), QStringLiteral("7"));
     QCommandLineOption baseline(QStringLiteral("baseline"),
-                                QStringLiteral("Only the unique line index and the (Date_Day, Serial_Zov) index."));
+                                QStringLiteral("Only the unique line index and the (rtrim(Date_Day), Serial_Zov) index."));
     QCommandLineOption explainOpt(QStringLiteral("explain"), QStringLiteral("Print the plan of every statement."));
     QCommandLineOption sqliteOnly(QStringLiteral("sqlite-only"), QStringLiteral("Skip PostgreSQL."));
     QCommandLineOption pgOnly(QStringLiteral("postgres-only"), QStringLiteral("Skip SQLite."));

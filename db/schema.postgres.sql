@@ -42,17 +42,20 @@ CREATE TABLE IF NOT EXISTS Account_Zov_AA (
 CREATE UNIQUE INDEX IF NOT EXISTS ux_account_zov_aa_line
     ON Account_Zov_AA (Serial_Zov, Serial_Bun, Serial_CrDr);
 
--- "Largest voucher number of a date" is asked before every save.
+-- "Largest voucher number of a date" is asked before every save, with the
+-- date right-trimmed as every read of the table compares it.
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
-    ON Account_Zov_AA (Date_Day, Serial_Zov);
+    ON Account_Zov_AA ((rtrim(Date_Day)), Serial_Zov);
 
 -- The voucher list matches date || branch against '%...%'; a trigram index
 -- answers such a pattern. pg_trgm ships with postgresql-contrib and is a
--- trusted extension, so the database owner may create it.
+-- trusted extension, so the database owner may create it. The programs send
+-- every LIKE as ILIKE under the "C" collation, and an index serves it only
+-- when it is built under the same collation.
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
 
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_list_trgm
-    ON Account_Zov_AA USING gin ((Date_Day || Kubun_Bon) gin_trgm_ops);
+    ON Account_Zov_AA USING gin ((Date_Day || Kubun_Bon) COLLATE "C" gin_trgm_ops);
 
 -- The statements compare trimmed texts, and an index serves such a comparison
 -- only when it is built on the very same expression (after "+" became "||").
@@ -69,7 +72,8 @@ CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov_bun
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_row
     ON Account_Zov_AA ((rtrim(Date_Day) || rtrim(Serial_Zov) || rtrim(Serial_Bun) || rtrim(Serial_CrDr)));
 
--- Copy counter for the voucher print: the report joins against these rows.
+-- Filler rows of the voucher print: a voucher of n rows prints with the rows
+-- whose Tot runs from "01" up to 10 - n, so that ten rows show on the page.
 CREATE TABLE IF NOT EXISTS Zov_Print (
     Tot char(2)
 );
@@ -135,6 +139,25 @@ CREATE TABLE IF NOT EXISTS Item_Table (
     Item_Name  char(50),
     Item_Text  char(100)
 );
+
+-- The lookup dialogs search each code table by part of a name, on exactly
+-- the expressions their statements compare (a lone char column is compared
+-- as text), under the "C" collation as above. A search of fewer than three
+-- characters gives no trigram and reads the whole table.
+CREATE INDEX IF NOT EXISTS ix_test_ac_code_name_trgm
+    ON test_ac_code USING gin ((ac_name::text) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_sale_table_name_trgm
+    ON Sale_Table USING gin ((rtrim(Sale_Name)) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_bank_table_name_trgm
+    ON Bank_Table USING gin ((rtrim(Bank_Name)) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_sawon_table_name_trgm
+    ON Sawon_Table USING gin ((Sawon_Name::text) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_buser_table_name_trgm
+    ON Buser_Table USING gin ((rtrim(Buser_Name)) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_project_table_name_trgm
+    ON Project_Table USING gin ((rtrim(Project_Name)) COLLATE "C" gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_item_table_name_trgm
+    ON Item_Table USING gin ((rtrim(Item_Name)) COLLATE "C" gin_trgm_ops);
 
 -- The print needs exactly these ten rows, guarded so a second load adds none.
 INSERT INTO Zov_Print (Tot) SELECT '01' WHERE NOT EXISTS (SELECT 1 FROM Zov_Print WHERE Tot = '01');

@@ -42,9 +42,10 @@ CREATE TABLE IF NOT EXISTS Account_Zov_AA (
 CREATE UNIQUE INDEX IF NOT EXISTS ux_account_zov_aa_line
     ON Account_Zov_AA (Serial_Zov, Serial_Bun, Serial_CrDr);
 
--- "Largest voucher number of a date" is asked before every save.
+-- "Largest voucher number of a date" is asked before every save, with the
+-- date right-trimmed as every read of the table compares it.
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_date_serial
-    ON Account_Zov_AA (Date_Day, Serial_Zov);
+    ON Account_Zov_AA ((rtrim(Date_Day)), Serial_Zov);
 
 -- The voucher list matches date || branch against '%...%', which no index can
 -- seek. This narrow index seeks on form kind and side and holds the very
@@ -70,7 +71,8 @@ CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_zov_bun
 CREATE INDEX IF NOT EXISTS ix_account_zov_aa_rtrim_row
     ON Account_Zov_AA ((rtrim(Date_Day) || rtrim(Serial_Zov) || rtrim(Serial_Bun) || rtrim(Serial_CrDr)));
 
--- Copy counter for the voucher print: the report joins against these rows.
+-- Filler rows of the voucher print: a voucher of n rows prints with the rows
+-- whose Tot runs from "01" up to 10 - n, so that ten rows show on the page.
 CREATE TABLE IF NOT EXISTS Zov_Print (
     Tot char(2)
 );

@@ -5,15 +5,26 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/LoginDialog.h"
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/PrintStatements.h"
+#include "entry/Program.h"
 #include "lookup/LookupStatements.h"
 #include "platform/Errors.h"
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace testsupport;
 
@@ -22,6 +33,12 @@ class TestDatabaseLayer : public QObject {
 private slots:
     void adaptSql_data();
     void adaptSql();
+    void adaptLikeForPostgres_data();
+    void adaptLikeForPostgres();
+    void adaptLikeForSqlite_data();
+    void adaptLikeForSqlite();
+    void nulInTextIsRefused_data() { addDriverRows(); }
+    void nulInTextIsRefused();
     void parameterRules_data() { addDriverRows(); }
     void parameterRules();
     void readsTrimmedTextsAndWholeResults_data() { addDriverRows(); }
@@ -32,8 +49,12 @@ private slots:
     void everyFixedStatementRuns_data() { addDriverRows(); }
     void everyFixedStatementRuns();
     void cancelledLoginIsAnError();
+    void loginDialogAtStartUp_data();
+    void loginDialogAtStartUp();
     void unreachableServerIsAnError();
     void missingSqliteFileIsNotCreated();
+    void setupToolSaysWhatItMade_data() { addDriverRows(); }
+    void setupToolSaysWhatItMade();
 };
 
 void TestDatabaseLayer::adaptSql_data()
@@ -63,6 +84,75 @@ void TestDatabaseLayer::adaptSql()
     QFETCH(QString, tsql);
     QFETCH(QString, adapted);
     QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    const QString c = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+    QTest::newRow("trimmed name") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                  << "Where  rtrim(Buser_Name) ILIKE ( :tbName )" + c;
+    QTest::newRow("lone column as text") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    Sawon_Name::text ILIKE ( :tbName )" + c;
+    QTest::newRow("not like, joined pattern") << "where  code_kubun = 'SSSSS'  and  ac_name not like ('%'+'x'+'%')"
+                                              << "where  code_kubun = 'SSSSS'  and  ac_name::text not ILIKE ('%'||'x'||'%')" + c;
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun) and a = 1"
+                                          << "where t.Date_Day || t.Kubun_Bon ILIKE (:tbDKubun)" + c + " and a = 1";
+    QTest::newRow("qualified column") << "where (t.a like :tbA)" << "where (t.a::text ILIKE :tbA" + c + ")";
+    QTest::newRow("unparenthesised join") << "where a like '%' + :tbA + '%' order by a"
+                                          << "where a::text ILIKE '%' || :tbA || '%'" + c + " order by a";
+    QTest::newRow("like inside literal stays") << "select a = 'like' from t" << "select 'like' AS a from t";
+}
+
+void TestDatabaseLayer::adaptLikeForPostgres()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::PostgreSQL), adapted);
+    // SQLite's own LIKE already matches that way.
+    QVERIFY(!db::adaptSql(tsql, db::Dialect::SQLite).contains("ILIKE"));
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("adapted");
+    QTest::newRow("lone column trimmed") << "Where    Sawon_Name Like ( :tbName )"
+                                         << "Where    rtrim(Sawon_Name) Like ( :tbName )";
+    QTest::newRow("qualified, not like") << "and  t.ac_name not like ('%'+'x'+'%')"
+                                         << "and  rtrim(t.ac_name) not like ('%'||'x'||'%')";
+    QTest::newRow("trimmed name stays") << "Where  rtrim(Buser_Name) like ( :tbName )"
+                                        << "Where  rtrim(Buser_Name) like ( :tbName )";
+    QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun)"
+                                          << "where t.Date_Day || t.Kubun_Bon like (:tbDKubun)";
+}
+
+void TestDatabaseLayer::adaptLikeForSqlite()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, adapted);
+    QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
+}
+
+void TestDatabaseLayer::nulInTextIsRefused()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    database.exec("INSERT INTO Kubun_Table VALUES ('00000', 'A', 'B')");
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select Kubun_Code from Kubun_Table where rtrim(Kubun_Name) like ( :tbName )"});
+    // Refused before any server sees it, with the same message on both.
+    try {
+        q.setText("tbName", QStringLiteral("%A") + QChar(0) + QStringLiteral("%"));
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains("NUL"), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    q.setText("tbName", "%A%");
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
 }
 
 void TestDatabaseLayer::parameterRules()
@@ -232,6 +322,69 @@ void TestDatabaseLayer::cancelledLoginIsAnError()
     db::Database::setLoginProvider([](QString&, QString&) { return false; });
 }
 
+void TestDatabaseLayer::loginDialogAtStartUp_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("user"); // empty: the configured one
+    QTest::addColumn<QString>("refusal");
+    for (const QString& d : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(d) + " accepted")) << d << "" << "";
+        if (d == QLatin1String("QPSQL"))
+            QTest::newRow(qPrintable(driverLabel(d) + " refused")) << d << "nobody_here" << "role \"nobody_here\" does not exist";
+    }
+}
+
+void TestDatabaseLayer::loginDialogAtStartUp()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, user);
+    QFETCH(QString, refusal);
+    TestDatabase database(driver, true);
+    {
+        QSettings alias(database.configPath(), QSettings::IniFormat);
+        alias.setValue("Account/Login", true);
+    }
+    db::Database::reset();
+    db::Database::setLoginProvider(&db::LoginDialog::ask);
+    MessageLog log;
+
+    // The operator at the dialog: what it shows, then the login.
+    QStringList buttons;
+    int width = 0, captionWidth = 0;
+    std::function<void()> operatorAtTheDialog = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("LoginDialog")) {
+            QTimer::singleShot(10, operatorAtTheDialog);
+            return;
+        }
+        for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+            buttons << b->text();
+        width = dialog->width();
+        captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(dialog->windowTitle());
+        if (!user.isEmpty())
+            dialog->findChild<QLineEdit*>("edUserName")->setText(user);
+        dialog->findChild<QLineEdit*>("edPassword")->setText("secret");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("edPassword"), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, operatorAtTheDialog);
+    auto forms = startForms(profileZov_Project8());
+
+    QCOMPARE(buttons, QStringList({"확인", "취소"}));
+    // Room for the caption beside the title bar's icon and buttons.
+    QVERIFY2(width >= captionWidth + 100, qPrintable(QString("%1 for a caption of %2").arg(width).arg(captionWidth)));
+    if (refusal.isEmpty()) {
+        QVERIFY(log.messages.isEmpty());
+        QVERIFY(forms->entry->cbKubun->count() > 0);
+    } else {
+        // The server's own reason, in the error box.
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.messages.first().first, msg::Kind::Error);
+        QVERIFY2(log.messages.first().second.contains(refusal), qPrintable(log.messages.first().second));
+        QCOMPARE(forms->entry->cbKubun->count(), 0);
+    }
+    db::Database::setLoginProvider([](QString&, QString&) { return false; });
+}
+
 void TestDatabaseLayer::unreachableServerIsAnError()
 {
     QTemporaryDir dir;
@@ -257,6 +410,43 @@ void TestDatabaseLayer::missingSqliteFileIsNotCreated()
     q.setSql({"select 1"});
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestDatabaseLayer::setupToolSaysWhatItMade()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    QStringList target{"--driver", driver};
+    if (database.isPostgres()) {
+        // An empty database, as an administrator hands it over.
+        database.exec("SET client_min_messages = warning");
+        database.exec("DROP SCHEMA public CASCADE");
+        database.exec("CREATE SCHEMA public");
+        const QSqlDatabase& f = database.fixture();
+        target << "--database" << f.databaseName() << "--host" << f.hostName() << "--port" << QString::number(f.port())
+               << "--user" << f.userName();
+    } else {
+        target << "--database" << QFileInfo(database.fixture().databaseName()).absolutePath() + "/new/account.sqlite";
+    }
+    const QString schema = QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+                           (database.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql");
+    const QString demo = QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql");
+    auto setup = [&](const QStringList& scripts) {
+        QProcess tool;
+        tool.start(QStringLiteral(ZOV_DBSETUP), target + scripts);
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(tool.readAllStandardError());
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+
+    QString out = setup({schema, demo});
+    QVERIFY2(out.contains(schema + ": made 10 tables (account_zov_aa, zov_print, kubun_table, test_ac_code,"), qPrintable(out));
+    if (database.isPostgres())
+        QVERIFY2(out.contains("1 extension (pg_trgm); added 10 rows"), qPrintable(out));
+    QVERIFY2(out.contains(demo + ": made nothing new (it was all there); added 143 rows"), qPrintable(out));
+    // Run again, it keeps what is there and says so.
+    out = setup({schema});
+    QVERIFY2(out.contains(schema + ": made nothing new (it was all there); added 0 rows"), qPrintable(out));
 }
 
 QTEST_MAIN(TestDatabaseLayer)

@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "lookup/LookupDialog.h"
 #include "platform/DbGrid.h"
 #include "platform/Hint.h"

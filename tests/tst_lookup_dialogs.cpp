@@ -15,7 +15,9 @@
 #include "profiles/Profile.h"
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -172,6 +174,8 @@ private slots:
     void searchPattern();
     void doubleClickHandsBackAndHides_data();
     void doubleClickHandsBackAndHides();
+    void doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow_data();
+    void doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow();
     void targetLineOutsideTheForm_data();
     void targetLineOutsideTheForm();
     void arrowDownHandsBackTheRowLeftThenTheRowReached_data() { addDriverRows(); }
@@ -515,6 +519,58 @@ void TestLookupDialogs::doubleClickHandsBackAndHides()
     QCOMPARE(changedLookupFields(forms->entry), written);
     const QString shown = written.first().section('=', 1);
     QCOMPARE(d->edAc_code2->text() + "|" + d->edAc_Name2->text(), shown);
+    QVERIFY(!d->isVisible());
+}
+
+void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("written");
+    const QStringList row1{"edCR_Sawon_Name_02=E002|이영희", "edDR_Sawon_Name_02=E002|이영희"};
+    for (const QString& driver : drivers()) {
+        const QString d = driverLabel(driver);
+        QTest::newRow(qPrintable(d + ": title of a column")) << driver << "title" << row1;
+        QTest::newRow(qPrintable(d + ": title row right of the columns")) << driver << "title end" << row1;
+        QTest::newRow(qPrintable(d + ": corner")) << driver << "corner" << row1;
+        // The current row, not the row whose indicator was clicked.
+        QTest::newRow(qPrintable(d + ": indicator of another row")) << driver << "indicator" << row1;
+    }
+}
+
+void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, where);
+    QFETCH(QStringList, written);
+
+    TestDatabase database(driver, true);
+    auto forms = startForms(profileZov_Project8());
+    markLookupFields(forms->entry);
+    LookupDialog* d = forms->dialogs[3];
+    QVERIFY(launch(d, "2", ""));
+    DbGrid* grid = d->DBGrid1;
+    // Away from the search field first, whose exit would search again.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QHeaderView* titles = grid->horizontalHeader();
+    QHeaderView* indicator = grid->verticalHeader();
+
+    QWidget* target = titles->viewport();
+    QPoint at(titles->sectionViewportPosition(1) + 5, titles->height() / 2);
+    if (where == "title end") {
+        at.setX(titles->viewport()->width() - 2);
+    } else if (where == "corner") {
+        target = grid->findChild<QAbstractButton*>();
+        at = target->rect().center();
+    } else if (where == "indicator") {
+        target = indicator->viewport();
+        at = QPoint(indicator->width() / 2, indicator->sectionViewportPosition(3) + 3);
+    }
+    QVERIFY(target && target->isVisible());
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QVERIFY(m_log->messages.isEmpty());
+    QCOMPARE(changedLookupFields(forms->entry), written);
     QVERIFY(!d->isVisible());
 }
 

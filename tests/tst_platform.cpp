@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace testsupport;
@@ -56,6 +59,9 @@ private slots:
     void guardShowsErrorsAndStopsTheHandler();
     void centring_data();
     void centring();
+    void formIsCentredByItsOuterSize_data();
+    void formIsCentredByItsOuterSize();
+    void programFormsAreCentredUnderAWindowManager();
     void instanceName_data();
     void instanceName();
 };
@@ -194,6 +200,89 @@ void TestPlatform::centring()
     QFETCH(QSize, form);
     QFETCH(QPoint, position);
     QCOMPARE(centredPosition(screen, form), position);
+}
+
+void TestPlatform::formIsCentredByItsOuterSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("fits") << QSize(401, 301);
+    QTest::newRow("larger than the screen") << QGuiApplication::primaryScreen()->geometry().size() + QSize(11, 11);
+}
+
+void TestPlatform::formIsCentredByItsOuterSize()
+{
+    QFETCH(QSize, size);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QWidget form;
+    form.resize(size);
+    centreForm(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The frame is known once the window is shown: the outer rectangle is centred.
+    QVERIFY(form.frameGeometry().size() != form.size());
+    QTRY_COMPARE(form.frameGeometry().topLeft(), centredPosition(screen, form.frameGeometry().size()));
+    // Placed once: showing again keeps where the operator put it, once the
+    // window has settled.
+    QTest::qWait(700);
+    form.move(5, 7);
+    form.hide();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(5, 7));
+}
+
+void TestPlatform::programFormsAreCentredUnderAWindowManager()
+{
+    // A real X server with a real window manager, which frames windows only when they are shown.
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)
+            QFAIL("Xvfb or openbox is not installed");
+        QSKIP("no Xvfb or openbox on this machine");
+    }
+    TestDatabase database("QSQLITE", true);
+    QProcess server, manager, probe;
+    // The server picks a free display itself and names it on its output.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZOV_ACCOUNT_CONFIG", database.configPath());
+    QTemporaryDir home;
+    env.insert("HOME", home.path()); // the window manager's own settings stay out of the way
+    manager.setProcessEnvironment(env);
+    manager.start(openbox, {});
+    QVERIFY(manager.waitForStarted());
+    QTest::qWait(700);
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(ZOV_WINDOW_PROBE), {});
+    const bool finished = probe.waitForFinished(30000);
+    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+    manager.kill();
+    server.kill();
+    manager.waitForFinished();
+    server.waitForFinished();
+    QVERIFY2(finished && probe.exitCode() == 0, qPrintable(output + probe.readAllStandardError()));
+
+    QMap<QString, QList<int>> shown;
+    for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        for (const QString& n : parts.mid(1))
+            shown[parts.first()] << n.toInt();
+    }
+    const QSize screen(shown["screen"].value(0), shown["screen"].value(1));
+    QCOMPARE(screen, QSize(1280, 1024));
+    for (const QString form : {"entry", "dialog"}) {
+        const QList<int> g = shown[form];
+        QCOMPARE(g.size(), 5);
+        // The window manager drew a title bar, and the whole window is centred.
+        QVERIFY2(g[4] > 10, qPrintable(form));
+        QCOMPARE(QPoint(g[0], g[1]), centredPosition(screen, QSize(g[2], g[3])));
+    }
 }
 
 void TestPlatform::instanceName_data()

@@ -6,15 +6,18 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
 
 using namespace testsupport;
 
 namespace {
 
-QString program(const QString& name) { return QStringLiteral(ZOV_BINARY_DIR "/") + name; }
+QString programPath(const QString& name) { return QStringLiteral(ZOV_BINARY_DIR "/") + name; }
 
 // Waits until the first instance holds its lock, that is until it can answer.
 bool waitForLock(const QString& tmp, int count)
@@ -27,6 +30,41 @@ bool waitForLock(const QString& tmp, int count)
     return false;
 }
 
+// The process that holds the one instance lock in `folder`, or 0.
+qint64 lockHolder(const QString& folder)
+{
+    const QStringList locks = QDir(folder).entryList({"zov-instance-*.lock"}, QDir::Files);
+    if (locks.size() != 1)
+        return 0;
+    qint64 pid = 0;
+    QString host, app;
+    return QLockFile(folder + QLatin1Char('/') + locks.first()).getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+// A program process; killed when the test ends, whatever its outcome.
+struct Program : QProcess {
+    Program(const QString& name, const QProcessEnvironment& env)
+    {
+        setProcessEnvironment(env);
+        setProcessChannelMode(QProcess::MergedChannels);
+        start(programPath(name));
+    }
+    ~Program() override
+    {
+        if (state() != QProcess::NotRunning) {
+            ::kill(pid_t(processId()), SIGCONT);
+            kill();
+            waitForFinished();
+        }
+    }
+    QByteArray output;
+    int timesRaised()
+    {
+        output += readAll();
+        return int(output.count("brought to the front"));
+    }
+};
+
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -37,6 +75,11 @@ private slots:
     void secondStartRaisesTheFirst_data();
     void secondStartRaisesTheFirst();
     void staleLockOfAKilledInstanceIsTakenOver();
+    void startsAtTheSameMomentRunOneInstance();
+    void startingFirstInstanceAnswersOnceItsWindowIsShown();
+    void frozenFirstInstanceIsStillTheRunningOne();
+    void instanceIsPerUserAndDesktop_data();
+    void instanceIsPerUserAndDesktop();
     void minimisedWindowIsRestored();
 
 private:
@@ -76,6 +119,7 @@ QProcessEnvironment TestSingleInstance::environment(const QString& platform, con
     env.insert("QT_QPA_PLATFORM", platform);
     // Each run has its own instance markers, apart from any real program running.
     env.insert("TMPDIR", tmp);
+    env.insert("XDG_RUNTIME_DIR", tmp);
     if (platform == QLatin1String("xcb"))
         env.insert("DISPLAY", m_display);
     return env;
@@ -103,14 +147,14 @@ void TestSingleInstance::secondStartRaisesTheFirst()
     QProcess first8, first7;
     first8.setProcessEnvironment(env);
     first8.setProcessChannelMode(QProcess::MergedChannels);
-    first8.start(program("Zov_Project8"));
+    first8.start(programPath("Zov_Project8"));
     QVERIFY(first8.waitForStarted());
     QVERIFY(waitForLock(tmp.path(), 1));
 
     // Another program runs beside it.
     first7.setProcessEnvironment(env);
     first7.setProcessChannelMode(QProcess::MergedChannels);
-    first7.start(program("Zov_Project7"));
+    first7.start(programPath("Zov_Project7"));
     QVERIFY(first7.waitForStarted());
     QVERIFY(waitForLock(tmp.path(), 2));
     QVERIFY(!first7.waitForFinished(1000));
@@ -119,7 +163,7 @@ void TestSingleInstance::secondStartRaisesTheFirst()
         const QString name = first == &first8 ? "Zov_Project8" : "Zov_Project7";
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(program(name));
+        second.start(programPath(name));
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -141,24 +185,126 @@ void TestSingleInstance::staleLockOfAKilledInstanceIsTakenOver()
     const QProcessEnvironment env = environment("offscreen", tmp.path());
     QProcess killed;
     killed.setProcessEnvironment(env);
-    killed.start(program("Zov_Project9"));
+    killed.start(programPath("Zov_Project9"));
     QVERIFY(waitForLock(tmp.path(), 1));
     killed.kill();
     killed.waitForFinished();
 
     QProcess next;
     next.setProcessEnvironment(env);
-    next.start(program("Zov_Project9"));
+    next.start(programPath("Zov_Project9"));
     QVERIFY(next.waitForStarted());
     // It starts as a first instance instead of ending.
     QVERIFY(!next.waitForFinished(2000));
     QProcess third;
     third.setProcessEnvironment(env);
-    third.start(program("Zov_Project9"));
+    third.start(programPath("Zov_Project9"));
     QVERIFY(third.waitForFinished(15000));
     QCOMPARE(third.exitCode(), 0);
     next.kill();
     next.waitForFinished();
+}
+
+void TestSingleInstance::startsAtTheSameMomentRunOneInstance()
+{
+    for (int trial = 0; trial < 10; ++trial) {
+        QTemporaryDir tmp;
+        const QProcessEnvironment env = environment("offscreen", tmp.path());
+        Program a("Zov_Project8", env), b("Zov_Project8", env);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning, 15000);
+        Program& ended = a.state() == QProcess::NotRunning ? a : b;
+        Program& running = &ended == &a ? b : a;
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ended.exitCode(), 0);
+        QVERIFY2(!running.waitForFinished(300), qPrintable(QStringLiteral("trial %1").arg(trial)));
+        QTRY_COMPARE_WITH_TIMEOUT(running.timesRaised(), 1, 5000);
+        QCOMPARE(lockHolder(tmp.path()), running.processId());
+    }
+}
+
+void TestSingleInstance::startingFirstInstanceAnswersOnceItsWindowIsShown()
+{
+    // The first instance stays at its login, before its window exists.
+    QTemporaryDir tmp;
+    const QString config = writeAliasConfig(tmp.path(), "QSQLITE", tmp.path() + "/account.sqlite", {}, 0, "clerk", true);
+    QProcessEnvironment env = environment("offscreen", tmp.path());
+    env.insert("ZOV_ACCOUNT_CONFIG", config);
+    Program first("Zov_Project9", env);
+    QVERIFY(waitForLock(tmp.path(), 1));
+    Program second("Zov_Project9", env);
+    // Longer than any fixed wait: the second start neither gives up nor runs.
+    QVERIFY(!second.waitForFinished(4500));
+    QCOMPARE(lockHolder(tmp.path()), first.processId());
+    QCOMPARE(first.timesRaised(), 0);
+    // Once the holder is gone, the waiting start is the first instance.
+    first.kill();
+    first.waitForFinished();
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(tmp.path()), second.processId(), 5000);
+    QCOMPARE(second.state(), QProcess::Running);
+}
+
+void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
+{
+    QTemporaryDir tmp;
+    const QProcessEnvironment env = environment("offscreen", tmp.path());
+    Program first("Zov_Project8", env);
+    QVERIFY(waitForLock(tmp.path(), 1));
+    {
+        // Its window is shown once it answers a start.
+        Program probe("Zov_Project8", env);
+        QVERIFY(probe.waitForFinished(15000));
+        QCOMPARE(probe.exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    Program second("Zov_Project8", env);
+    QVERIFY(!second.waitForFinished(4500));
+    QCOMPARE(lockHolder(tmp.path()), first.processId());
+    ::kill(pid_t(first.processId()), SIGCONT);
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 2, 5000);
+}
+
+void TestSingleInstance::instanceIsPerUserAndDesktop_data()
+{
+    QTest::addColumn<QString>("firstDisplay");
+    QTest::addColumn<QString>("firstUser");
+    QTest::addColumn<QString>("secondDisplay");
+    QTest::addColumn<QString>("secondUser");
+    QTest::addColumn<bool>("secondRaisesFirst");
+    QTest::newRow("same user id, another or no USER text") << ":1" << "alice" << ":1" << "" << true;
+    QTest::newRow("another screen of the same display") << ":1" << "alice" << ":1.1" << "alice" << true;
+    QTest::newRow("another display") << ":1" << "alice" << ":2" << "alice" << false;
+    QTest::newRow("no display, then a display") << "" << "" << ":1" << "" << false;
+}
+
+void TestSingleInstance::instanceIsPerUserAndDesktop()
+{
+    QFETCH(QString, firstDisplay);
+    QFETCH(QString, firstUser);
+    QFETCH(QString, secondDisplay);
+    QFETCH(QString, secondUser);
+    QFETCH(bool, secondRaisesFirst);
+    QTemporaryDir tmp;
+    auto env = [&](const QString& display, const QString& user) {
+        QProcessEnvironment e = environment("offscreen", tmp.path());
+        e.insert("DISPLAY", display);
+        e.insert("USER", user);
+        return e;
+    };
+    Program first("Zov_Project7", env(firstDisplay, firstUser));
+    QVERIFY(waitForLock(tmp.path(), 1));
+    Program second("Zov_Project7", env(secondDisplay, secondUser));
+    if (secondRaisesFirst) {
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
+    } else {
+        QVERIFY(waitForLock(tmp.path(), 2));
+        QVERIFY(!second.waitForFinished(1000));
+        QCOMPARE(first.timesRaised(), 0);
+    }
 }
 
 void TestSingleInstance::minimisedWindowIsRestored()

@@ -1,7 +1,7 @@
 // Number, date and text conversions: the exact texts the grids, reports and
 // voucher numbers depend on.
 
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/Errors.h"
 

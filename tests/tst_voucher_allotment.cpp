@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,16 +22,17 @@ using namespace testsupport;
 
 namespace {
 
-// A stored row for the fixtures: "number|branch|form kind|voucher kind"; the
-// date is the number's first ten characters.
+// A stored row for the fixtures: "number|branch|form kind|voucher kind|date";
+// the date is the number's first ten characters unless given.
 void storeRows(TestDatabase& database, const QStringList& rows)
 {
     for (const QString& row : rows) {
         const QStringList f = row.split(QLatin1Char('|'));
         const QString number = f.value(0);
         const QString kubunZov = f.value(3, QStringLiteral("3"));
+        const QString date = f.value(4, number.left(10));
         for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
-            database.insertVoucherRow(number, QStringLiteral("01"), side, number.left(10), f.value(1), f.value(2),
+            database.insertVoucherRow(number, QStringLiteral("01"), side, date, f.value(1), f.value(2),
                                       QString(), QString(), 0, kubunZov);
     }
 }
@@ -88,12 +90,16 @@ private slots:
     void nextNumber();
     void allotmentHeldUntilScopeEnds_data();
     void allotmentHeldUntilScopeEnds();
+    void nulInTheDateIsRefused_data() { addDriverRows(); }
+    void nulInTheDateIsRefused();
     void commitNeverHidesARollback_data() { addDriverRows(); }
     void commitNeverHidesARollback();
     void uniqueLineIndex_data();
     void uniqueLineIndex();
-    void concurrentSavesGetGaplessDistinctNumbers_data() { addDriverRows(); }
+    void concurrentSavesGetGaplessDistinctNumbers_data();
     void concurrentSavesGetGaplessDistinctNumbers();
+    void frozenSaverMakesTheOthersGiveUp_data() { addDriverRows(); }
+    void frozenSaverMakesTheOthersGiveUp();
     void failedSaveLeavesACleanSession_data();
     void failedSaveLeavesACleanSession();
 };
@@ -122,6 +128,9 @@ void TestVoucherAllotment::nextNumber_data()
             << "2001-05-30-00000003";
         row("only other dates") << QStringList{"2001-05-29-00000041|00000|A006", "2002-05-30-00000052|00000|A006"}
                                 << "2001-05-30-00000001";
+        // Another program wrote the date with a blank after it (SQLite keeps it).
+        row("date stored with a trailing blank")
+            << QStringList{"2001-05-30-00000004|00000|A006|3|2001-05-30 "} << "2001-05-30-00000005";
         row("no digits in the sequence") << QStringList{"2001-05-30-00000004|00000|A006", "2001-05-30-ABCDEFGH|00000|A006"}
                                          << QString();
     }
@@ -142,6 +151,29 @@ void TestVoucherAllotment::nextNumber()
     }
     QCOMPARE(nextVoucherNumber(queryMax, QStringLiteral("2001-05-30")), expected);
     QVERIFY(!queryMax.isOpen());
+}
+
+void TestVoucherAllotment::nulInTheDateIsRefused()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05") + QChar(0) + QStringLiteral("30");
+    // Refused before any server sees it, with the same message on both.
+    auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    QVERIFY(refusal([&] { db::AllotmentTransaction allotment(date); }).contains("NUL"));
+    QVERIFY(refusal([&] {
+                db::Query queryMax(QStringLiteral("Query_Max"));
+                nextVoucherNumber(queryMax, date);
+            }).contains("NUL"));
+    // Nothing was left open: the date's allotment is free.
+    QVERIFY(allotmentFree(database, QStringLiteral("2001-05-30")));
 }
 
 void TestVoucherAllotment::allotmentHeldUntilScopeEnds_data()
@@ -253,10 +285,29 @@ void TestVoucherAllotment::uniqueLineIndex()
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), refused ? 1 : 2);
 }
 
+void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("isolation");
+    for (const QString& d : drivers()) {
+        QTest::newRow(qPrintable(driverLabel(d))) << d << QString();
+        // An administrator's stricter default must not break the allotment.
+        if (d == QLatin1String("QPSQL")) {
+            QTest::newRow("postgres/repeatable read by default") << d << "repeatable read";
+            QTest::newRow("postgres/serializable by default") << d << "serializable";
+        }
+    }
+}
+
 void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, isolation);
     TestDatabase database(driver);
+    if (!isolation.isEmpty()) {
+        database.exec(QStringLiteral("alter database %1 set default_transaction_isolation = '%2'")
+                          .arg(database.fixture().databaseName(), isolation));
+    }
     const QString date = QStringLiteral("2001-05-30");
     const QString otherDate = QStringLiteral("2001-05-31");
     const int workers = 8;
@@ -299,23 +350,71 @@ void TestVoucherAllotment::concurrentSavesGetGaplessDistinctNumbers()
         QList<QStringList> rows;
         for (int k = 1; k <= n; ++k) {
             const QString number = QStringLiteral("%1-%2").arg(day).arg(k, 8, 10, QLatin1Char('0'));
-            rows << QStringList{number, QStringLiteral("01")} << QStringList{number, QStringLiteral("02")};
+            // A whole voucher: both lines, each with both sides.
+            for (const char* line : {"01", "02"})
+                rows << QStringList{number, QLatin1String(line), QStringLiteral("01")}
+                     << QStringList{number, QLatin1String(line), QStringLiteral("02")};
         }
         return rows;
     };
     const QString select = QStringLiteral(
-        "select Serial_Zov, Serial_CrDr from Account_Zov_AA where Date_Day = '%1' order by Serial_Zov, Serial_CrDr");
-    // Each number once per side, 1 .. workers*count without a gap.
+        "select Serial_Zov, Serial_Bun, Serial_CrDr from Account_Zov_AA where Date_Day = '%1'"
+        " order by Serial_Zov, Serial_Bun, Serial_CrDr");
+    // Each number once per line and side, 1 .. workers*count without a gap.
     QCOMPARE(database.rows(select.arg(date)), expectedRows(date, workers * count));
     QCOMPARE(database.rows(select.arg(otherDate)), expectedRows(otherDate, count));
 
     // How much the savers interleaved, for the log only (scheduling decides).
     const QList<QStringList> order = database.rows(QStringLiteral(
-        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_CrDr = '01' order by Serial_Zov").arg(date));
+        "select Ac_Text from Account_Zov_AA where Date_Day = '%1' and Serial_Bun = '01' and Serial_CrDr = '01'"
+        " order by Serial_Zov").arg(date));
     int switches = 0;
     for (int k = 1; k < order.size(); ++k)
         switches += order.at(k) != order.at(k - 1);
     qInfo("%d changes of saver along %d numbers", switches, int(order.size()));
+}
+
+void TestVoucherAllotment::frozenSaverMakesTheOthersGiveUp()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    const QString date = QStringLiteral("2001-05-30");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    auto worker = [&](const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(ZOV_ALLOT_WORKER), args);
+        return p;
+    };
+    // A program froze inside its save of the date.
+    auto holder = worker({QStringLiteral("--hold"), date, QStringLiteral("300")});
+    QVERIFY(holder->waitForReadyRead(30000));
+    QCOMPARE(holder->readAllStandardOutput().trimmed(), QByteArray("held"));
+
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int i = 0; i < 8; ++i)
+        savers.push_back(worker({date, QStringLiteral("1")}));
+    QStringList outcomes;
+    for (auto& p : savers) {
+        if (!p->waitForFinished(120000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+        outcomes << QStringLiteral("%1 %2").arg(p->exitCode()).arg(QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+    }
+    // Every saver gave up on its own, with the message, while the frozen one still holds.
+    QCOMPARE(holder->state(), QProcess::Running);
+    for (const QString& o : outcomes)
+        QVERIFY2(o.startsWith(QStringLiteral("1 ")) && o.contains(QStringLiteral("기다렸으나")), qPrintable(o));
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 0);
+
+    holder->kill();
+    holder->waitForFinished();
+    auto after = worker({date, QStringLiteral("1")});
+    QVERIFY(after->waitForFinished(60000));
+    QCOMPARE(after->exitCode(), 0);
+    QCOMPARE(database.scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA")).toInt(), 1);
 }
 
 void TestVoucherAllotment::failedSaveLeavesACleanSession_data()

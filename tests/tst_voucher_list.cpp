@@ -12,7 +12,9 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +49,33 @@ void typeText(QWidget* w, const QString& text)
     }
 }
 
+// Where the window system delivers keys and input-method text: an open popup
+// (the branch field's list) takes them, else the focused control.
+QObject* keyboardTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QGuiApplication::focusObject();
+}
+
+void pressKey(Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(keyboardTarget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(keyboardTarget(), &release);
+}
+
+// Text as an input method commits it (a Hangul syllable is never a key press).
+void commitText(const QString& text)
+{
+    QInputMethodEvent composing(text, {});
+    QApplication::sendEvent(keyboardTarget(), &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(keyboardTarget(), &commit);
+}
+
 QStringList listedKeys(EntryForm* f)
 {
     QStringList keys;
@@ -69,8 +98,12 @@ private slots:
     void leavingTheDate();
     void leavingHeaderTowardsTheListOnlyStartsANewVoucher();
     void typingInTheBranchRequeriesAtEveryChange();
+    void branchListShownLeavesTheKeysWithTheField_data();
+    void branchListShownLeavesTheKeysWithTheField();
     void keyFilters_data();
     void keyFilters();
+    void keyFiltersApplyToInputMethodText_data();
+    void keyFiltersApplyToInputMethodText();
     void enterMovesToTheNextTabStop_data();
     void enterMovesToTheNextTabStop();
 };
@@ -255,6 +288,83 @@ void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
     QVERIFY(log.messages.isEmpty());
 }
 
+void TestVoucherList::branchListShownLeavesTheKeysWithTheField_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("keys"); // typed text; "<Tab>", "<Enter>", "<Down>", "<Esc>", "<Back>" are keys
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("branch");
+    QTest::addColumn<int>("queries");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("listShown");
+    for (const QString& d : drivers()) {
+        const QString l = driverLabel(d);
+        QTest::newRow(qPrintable(l + " typing requeries at every change"))
+            << d << "부산" << "부산" << -1 << 2 << "cbKubun" << true;
+        QTest::newRow(qPrintable(l + " typing a whole entry chooses it"))
+            << d << "부산지점/부산" << "부산지점/부산" << 1 << 7 << "cbKubun" << true;
+        QTest::newRow(qPrintable(l + " backspace edits the text")) << d << "본<Back>" << "" << -1 << 2 << "cbKubun" << true;
+        QTest::newRow(qPrintable(l + " tab leaves and runs the exit"))
+            << d << "<Tab>" << "본사/서울" << 0 << 1 << "edCR_Ac_ZovName_01" << false;
+        QTest::newRow(qPrintable(l + " enter moves to the next tab stop"))
+            << d << "<Enter>" << "본사/서울" << 0 << 1 << "edCR_Ac_ZovName_01" << false;
+        QTest::newRow(qPrintable(l + " typed text then tab applies the text"))
+            << d << "부산지점/부산<Tab>" << "부산지점/부산" << 1 << 8 << "edCR_Ac_ZovName_01" << false;
+        QTest::newRow(qPrintable(l + " arrow down chooses the next entry"))
+            << d << "<Down>" << "부산지점/부산" << 1 << 1 << "cbKubun" << true;
+        QTest::newRow(qPrintable(l + " escape closes the list only")) << d << "<Esc>" << "본사/서울" << 0 << 0 << "cbKubun" << false;
+    }
+}
+
+void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, branch);
+    QFETCH(int, queries);
+    QFETCH(QString, focus);
+    QFETCH(bool, listShown);
+    TestDatabase d(driver);
+    branches(d);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    f->edDate->setFocus();
+    QTest::keyClick(f->edDate, Qt::Key_Tab);
+    // Entering the field drops its list, which now takes the keyboard.
+    QVERIFY(f->cbKubun->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget());
+    f->cbKubun->lineEdit()->selectAll();
+    f->setMode("3");
+    QSignalSpy opened(f->Query1, &db::Query::opened);
+
+    static const QList<QPair<QString, Qt::Key>> named = {
+        {"<Tab>", Qt::Key_Tab}, {"<Enter>", Qt::Key_Return}, {"<Down>", Qt::Key_Down},
+        {"<Esc>", Qt::Key_Escape}, {"<Back>", Qt::Key_Backspace}};
+    for (qsizetype i = 0; i < keys.size();) {
+        bool wasKey = false;
+        for (const auto& [name, key] : named) {
+            if (keys.mid(i).startsWith(name)) {
+                pressKey(key);
+                i += name.size();
+                wasKey = true;
+            }
+        }
+        if (!wasKey)
+            typeText(static_cast<QWidget*>(keyboardTarget()), keys.mid(i++, 1));
+    }
+
+    QCOMPARE(f->cbKubun->currentText(), text);
+    QCOMPARE(f->branchIndex(), branch);
+    QCOMPARE(opened.count(), queries);
+    QCOMPARE(f->focusWidget()->objectName(), focus);
+    QCOMPARE(f->cbKubun->view()->isVisible(), listShown);
+    if (queries > 0)
+        QCOMPARE(f->mode(), QString("1"));
+    QVERIFY(log.messages.isEmpty());
+}
+
 void TestVoucherList::keyFilters_data()
 {
     QTest::addColumn<QString>("control");
@@ -298,6 +408,51 @@ void TestVoucherList::keyFilters()
     log.clear();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(log.messages.size(), 1);
+}
+
+void TestVoucherList::keyFiltersApplyToInputMethodText_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("date refuses Hangul") << "edDate" << "한" << "" << 1;
+    QTest::newRow("date refuses each syllable") << "edDate" << "한글" << "" << 2;
+    QTest::newRow("date takes committed digits") << "edDate" << "2001" << "2001" << 0;
+    QTest::newRow("amount keeps the digits of a mixed text") << "edCR_Cr_Amt_03" << "1한2.5" << "12.5" << 1;
+    QTest::newRow("amount refuses a character beyond the basic plane") << "edCR_Cr_Amt_01" << QStringLiteral("1\U0001F600") << "1" << 1;
+    QTest::newRow("name fields take Hangul") << "edCR_Sawon_Name_01" << "홍길동" << "홍길동" << 0;
+    QTest::newRow("branch field takes Hangul with its list shown") << "cbKubun" << "부산" << "부산" << 0;
+}
+
+void TestVoucherList::keyFiltersApplyToInputMethodText()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, committed);
+    QFETCH(QString, shown);
+    QFETCH(int, refusals);
+    TestDatabase d("QSQLITE");
+    branches(d);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    auto* field = f->findChild<QWidget*>(control);
+    QVERIFY(field);
+    field->setFocus();
+    if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        QVERIFY(QApplication::activePopupWidget());
+        combo->lineEdit()->clear();
+    } else {
+        static_cast<QLineEdit*>(field)->clear();
+    }
+    commitText(committed);
+    const QString text = qobject_cast<QComboBox*>(field) ? static_cast<QComboBox*>(field)->currentText()
+                                                         : static_cast<QLineEdit*>(field)->text();
+    QCOMPARE(text, shown);
+    QCOMPARE(log.messages.size(), refusals);
+    for (const auto& m : log.messages)
+        QCOMPARE(m, qMakePair(msg::Kind::Plain, QString("잘못 입력하셨습니다")));
+    QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
 }
 
 void TestVoucherList::enterMovesToTheNextTabStop_data()

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/StatementCache.h"
+#include "db/Query.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
@@ -19,7 +20,7 @@ void run(QSqlDatabase& connection, const QString& sql)
 
 } // namespace
 
-AllotmentTransaction::AllotmentTransaction(const QString& dateText)
+Transaction::Transaction()
 {
     QSqlDatabase connection = Database::connection();
     if (Database::dialect() == Dialect::SQLite) {
@@ -30,27 +31,19 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
         m_active = true;
         return;
     }
-
-    run(connection, QStringLiteral("BEGIN"));
+    // The largest voucher number must be read after the allotment lock is
+    // granted: only read committed sees rows committed while waiting.
+    run(connection, QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     m_active = true;
-    try {
-        // Released by the server at commit or rollback, also when the client dies.
-        static const std::shared_ptr<const SqlText> lock =
-            SqlText::empty()->withLine(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
-        prepared::run(connection, lock, {dateText});
-    } catch (...) {
-        rollback();
-        throw;
-    }
 }
 
-AllotmentTransaction::~AllotmentTransaction()
+Transaction::~Transaction()
 {
     if (m_active)
         rollback();
 }
 
-void AllotmentTransaction::commit()
+void Transaction::commit()
 {
     if (!m_active)
         throw DbError(QStringLiteral("No transaction to commit"));
@@ -70,7 +63,7 @@ void AllotmentTransaction::commit()
     m_active = false;
 }
 
-void AllotmentTransaction::rollback() noexcept
+void Transaction::rollback() noexcept
 {
     m_active = false;
     try {
@@ -83,6 +76,24 @@ void AllotmentTransaction::rollback() noexcept
     } catch (...) {
         // Nothing more to do from a destructor; the server ends the
         // transaction when the connection goes.
+    }
+}
+
+AllotmentTransaction::AllotmentTransaction(const QString& dateText)
+{
+    // The date is bound on PostgreSQL: a NUL in it is refused before any server.
+    refuseNul(dateText);
+    if (Database::dialect() == Dialect::SQLite)
+        return;
+    QSqlDatabase connection = Database::connection();
+    try {
+        // Released by the server at commit or rollback, also when the client dies.
+        static const std::shared_ptr<const SqlText> lock =
+            SqlText::empty()->withLine(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
+        prepared::run(connection, lock, {dateText});
+    } catch (...) {
+        rollback();
+        throw;
     }
 }
 

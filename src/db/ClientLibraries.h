@@ -10,14 +10,14 @@
 #define ZOV_PQ_FUNCTIONS(X)                                                                        \
     X(PQtransactionStatus) X(PQgetResult) X(PQclear) X(PQstatus) X(PQprepare) X(PQresultStatus)    \
     X(PQresultErrorMessage) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQnfields) X(PQfname) \
-    X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples)
+    X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)
 
 #define ZOV_SQLITE_FUNCTIONS(X)                                                                          \
     X(sqlite3_prepare16_v2) X(sqlite3_errmsg) X(sqlite3_finalize) X(sqlite3_bind_parameter_index)        \
     X(sqlite3_column_count) X(sqlite3_column_name) X(sqlite3_bind_double) X(sqlite3_bind_null)           \
     X(sqlite3_bind_text16) X(sqlite3_bind_text) X(sqlite3_step) X(sqlite3_column_type)                   \
     X(sqlite3_column_int64) X(sqlite3_column_double) X(sqlite3_column_blob) X(sqlite3_column_bytes)      \
-    X(sqlite3_column_text) X(sqlite3_changes) X(sqlite3_reset) X(sqlite3_clear_bindings)
+    X(sqlite3_column_text) X(sqlite3_changes) X(sqlite3_reset) X(sqlite3_clear_bindings) X(sqlite3_errcode)
 
 namespace db::client {
 

@@ -64,7 +64,7 @@ QSqlDatabase openConnection()
         if (!QFileInfo::exists(c.database))
             throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(c.database));
         // A saver waiting for another's write lock waits instead of failing at once.
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitSeconds * 1000));
     } else {
         currentDialect() = Dialect::PostgreSQL;
         d.setConnectOptions(QStringLiteral("connect_timeout=10"));
@@ -79,11 +79,14 @@ QSqlDatabase openConnection()
     }
     d.setPassword(QString());
     if (currentDialect() == Dialect::PostgreSQL) {
-        // Statements stay prepared on the session. A plan made once for any
-        // value cannot use the trigram indexes for a pattern it has not seen
-        // (the voucher list, the lookups): plan every run for its values.
+        // A frozen or half-dead instance holding a lock would otherwise keep
+        // every other writer waiting forever; SQLite has its busy timeout.
+        // Statements stay prepared on the session, and a plan made once for
+        // any value cannot use the trigram indexes for a pattern it has not
+        // seen (the voucher list, the lookups): plan every run for its values.
         QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan")))
+        if (!q.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kLockWaitSeconds)) ||
+            !q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan")))
             throw DbError(errorText(q.lastError()));
     }
     return d;
@@ -96,9 +99,18 @@ QString errorText(const QSqlError& error)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("데이터베이스 오류");
-    return text;
+    return errorText(error.nativeErrorCode(), text);
+}
+
+QString errorText(const QString& nativeCode, const QString& serverText)
+{
+    // SQLite: busy or locked; PostgreSQL: lock_timeout ran out.
+    if (nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6") || nativeCode == QLatin1String("55P03"))
+        return QStringLiteral("다른 프로그램이 전표를 쓰고 있어 %1초 동안 기다렸으나 끝나지 않았습니다.\n"
+                              "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")
+            .arg(kLockWaitSeconds);
+    const QString text = serverText.trimmed();
+    return text.isEmpty() ? QStringLiteral("데이터베이스 오류") : text;
 }
 
 namespace {

@@ -11,6 +11,10 @@ namespace db {
 
 enum class Dialect { SQLite, PostgreSQL };
 
+// How long a write waits for another instance's write (a save of the same
+// date, a change of the same rows) before it gives up, on both servers.
+constexpr int kLockWaitSeconds = 10;
+
 class Database {
 public:
     // The open connection; opens it (and asks for the login) when needed.
@@ -28,7 +32,11 @@ public:
     static void check(bool ok, const class QSqlError& error);
 };
 
-// The server's message of an error, for the error box.
+// The server's message of an error, for the error box. A wait for another
+// instance that ran out gets a message of its own: the operator can retry.
 QString errorText(const class QSqlError& error);
+// The same from the client library's own report: its error code (SQLite's
+// primary result code, PostgreSQL's SQLSTATE) and message.
+QString errorText(const QString& nativeCode, const QString& serverText);
 
 } // namespace db

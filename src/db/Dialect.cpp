@@ -95,9 +95,106 @@ void rewriteItem(QVector<Token>& tokens, int begin, int end)
     tokens[exprEnd - 1].text += QStringLiteral(" AS ") + name;
 }
 
+// The index just past the spaces after (or, going back, before) `i`; -1 or
+// tokens.size() when there is none.
+int nextSolid(const QVector<Token>& tokens, int i)
+{
+    ++i;
+    while (i < tokens.size() && tokens[i].kind == Tok::Space)
+        ++i;
+    return i;
+}
+
+int previousSolid(const QVector<Token>& tokens, int i)
+{
+    --i;
+    while (i >= 0 && tokens[i].kind == Tok::Space)
+        --i;
+    return i;
+}
+
+bool isPunct(const QVector<Token>& tokens, int i, const char* text)
+{
+    return i >= 0 && i < tokens.size() && tokens[i].kind == Tok::Punct && tokens[i].text == QLatin1String(text);
+}
+
+// The last token of the parenthesised group that opens at `open`.
+int groupEnd(const QVector<Token>& tokens, int open)
+{
+    int depth = 0;
+    for (int i = open; i < tokens.size(); ++i) {
+        if (isPunct(tokens, i, "("))
+            ++depth;
+        else if (isPunct(tokens, i, ")") && --depth == 0)
+            return i;
+    }
+    return int(tokens.size()) - 1;
+}
+
+// The last token of the operand that begins at `i`: a group, a literal, a
+// parameter, a (qualified) name or a call, joined by "||" to further ones.
+int operandEnd(const QVector<Token>& tokens, int i)
+{
+    for (;;) {
+        if (i >= tokens.size())
+            return int(tokens.size()) - 1;
+        int end = i;
+        if (isPunct(tokens, i, "(")) {
+            end = groupEnd(tokens, i);
+        } else if (tokens[i].kind == Tok::Word) {
+            while (isPunct(tokens, end + 1, ".") && end + 2 < tokens.size() && tokens[end + 2].kind == Tok::Word)
+                end += 2;
+            const int call = nextSolid(tokens, end);
+            if (isPunct(tokens, call, "("))
+                end = groupEnd(tokens, call);
+        }
+        const int after = nextSolid(tokens, end);
+        if (!isPunct(tokens, after, "||"))
+            return end;
+        i = nextSolid(tokens, after);
+    }
+}
+
+// A column that stands alone before [NOT] LIKE is compared without the
+// blanks that pad it; on PostgreSQL "a LIKE p" becomes
+// "a ILIKE p COLLATE "C" ESCAPE ''".
+void adaptLike(QVector<Token>& tokens, Dialect dialect)
+{
+    const bool postgres = dialect == Dialect::PostgreSQL;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (!isKeyword(tokens[i], "like"))
+            continue;
+
+        int column = previousSolid(tokens, i);
+        if (column >= 0 && isKeyword(tokens[column], "not"))
+            column = previousSolid(tokens, column);
+        if (column >= 0 && tokens[column].kind == Tok::Word) {
+            int first = column;
+            while (isPunct(tokens, first - 1, ".") && first >= 2 && tokens[first - 2].kind == Tok::Word)
+                first -= 2;
+            const int before = previousSolid(tokens, first);
+            if (before < 0 || tokens[before].kind == Tok::Word || isPunct(tokens, before, "(")) {
+                // PostgreSQL's cast to text drops the padding of a char column.
+                if (postgres) {
+                    tokens[column].text += QStringLiteral("::text");
+                } else {
+                    tokens[first].text.prepend(QStringLiteral("rtrim("));
+                    tokens[column].text += QLatin1Char(')');
+                }
+            }
+        }
+        if (!postgres)
+            continue;
+        tokens[i].text = QStringLiteral("ILIKE");
+        const int patternEnd = operandEnd(tokens, nextSolid(tokens, i));
+        if (patternEnd >= 0)
+            tokens[patternEnd].text += QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+    }
+}
+
 } // namespace
 
-QString adaptSql(const QString& tsql, Dialect)
+QString adaptSql(const QString& tsql, Dialect dialect)
 {
     QVector<Token> tokens = tokenize(tsql);
 
@@ -140,6 +237,7 @@ QString adaptSql(const QString& tsql, Dialect)
     }
     if (levels.last().inSelect)
         rewriteItem(tokens, levels.last().itemBegin, tokens.size());
+    adaptLike(tokens, dialect);
 
     QString out;
     out.reserve(tsql.size() + 32);

@@ -5,6 +5,17 @@
 //  - a select item "name = expression" becomes "expression AS name";
 //  - "+" becomes "||" (the system joins texts with "+" and never adds numbers
 //    in a statement);
+//  - on PostgreSQL, "a LIKE p" becomes "a ILIKE p COLLATE "C" ESCAPE ''", so
+//    that a search matches there as on the system's server and on SQLite:
+//    only "%" and "_" are wildcards (a backslash is an ordinary character),
+//    and the letters A-Z match whatever their case. Under the "C" rule every
+//    other character matches only itself, whatever locale the server was set
+//    up with; SQLite's LIKE folds no more than A-Z either;
+//  - a column standing alone before LIKE is compared without trailing blanks
+//    ("col::text" on PostgreSQL, which drops a char column's padding and is
+//    what the trigram indexes of the schema are built on; "rtrim(col)" on
+//    SQLite, which keeps blanks as stored), so that "_" before the closing
+//    "%" of a search never matches padding on one server only.
 // String literals, parameters and everything else pass unchanged.
 
 #include "db/Database.h"

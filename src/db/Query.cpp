@@ -10,6 +10,12 @@
 
 namespace db {
 
+void refuseNul(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("입력한 글에 NUL 문자가 들어 있어 쓸 수 없습니다. 그 문자를 지우고 다시 입력하십시오."));
+}
+
 Query::Query(const QString& name, QObject* parent) : QObject(parent), m_name(name), m_text(SqlText::empty())
 {
     setObjectName(name);
@@ -58,6 +64,7 @@ void Query::setText(const QString& param, const QString& value)
 {
     if (!m_paramNames.contains(param))
         throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
+    refuseNul(value);
     m_params.insert(param, value);
 }
 

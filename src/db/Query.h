@@ -19,6 +19,11 @@
 
 namespace db {
 
+// Throws DbError when a text to be sent to the server holds a NUL character:
+// PostgreSQL cannot take one (its driver cuts the statement there), so it is
+// refused before any server sees it, the same on both.
+void refuseNul(const QString& text);
+
 class Query : public QObject {
     Q_OBJECT
 public:

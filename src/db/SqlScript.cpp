@@ -33,7 +33,7 @@ QStringList splitSqlScript(const QString& script, const QMap<QString, QString>& 
     return statements;
 }
 
-void runSqlScript(QSqlDatabase& connection, const QString& path, const QMap<QString, QString>& values)
+int runSqlScript(QSqlDatabase& connection, const QString& path, const QMap<QString, QString>& values)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -42,15 +42,20 @@ void runSqlScript(QSqlDatabase& connection, const QString& path, const QMap<QStr
     if (!connection.transaction())
         throw DbError(errorText(connection.lastError()));
     QSqlQuery q(connection);
+    int rowsAdded = 0;
     for (const QString& s : statements) {
         if (!q.exec(s)) {
             const QString text = errorText(q.lastError());
             connection.rollback();
             throw DbError(QStringLiteral("%1\n%2").arg(text, s.left(300)));
         }
+        // Other statements may report a stale count (SQLite).
+        if (s.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+            rowsAdded += qMax(0, q.numRowsAffected());
     }
     if (!connection.commit())
         throw DbError(errorText(connection.lastError()));
+    return rowsAdded;
 }
 
 QMap<QString, QString> demoDataValues(const QDate& today)

@@ -15,7 +15,8 @@ namespace db {
 QStringList splitSqlScript(const QString& script, const QMap<QString, QString>& values = {});
 
 // Runs every statement of the file inside one transaction; throws DbError.
-void runSqlScript(QSqlDatabase& connection, const QString& path, const QMap<QString, QString>& values = {});
+// Returns the number of rows its inserts added.
+int runSqlScript(QSqlDatabase& connection, const QString& path, const QMap<QString, QString>& values = {});
 
 // @TODAY@, @YEAR@ and @MONTH@ of the demo data, for the given day.
 QMap<QString, QString> demoDataValues(const QDate& today);

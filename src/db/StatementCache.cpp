@@ -72,13 +72,14 @@ std::shared_ptr<const SqlText> SqlText::withLine(const QString& line) const
 
 const QString& SqlText::adapted(Dialect dialect) const
 {
-    // Both servers take the same adaptation today; the dialect stays in the
-    // call so a third server can differ.
-    if (!m_isAdapted) {
-        m_adapted = adaptSql(m_text, dialect);
-        m_isAdapted = true;
+    // The servers differ (LIKE on PostgreSQL), and one process may talk to
+    // both in turn: one adapted text per dialect.
+    const int d = int(dialect);
+    if (!m_isAdapted[d]) {
+        m_adapted[d] = adaptSql(m_text, dialect);
+        m_isAdapted[d] = true;
     }
-    return m_adapted;
+    return m_adapted[d];
 }
 
 // ---- prepared statements ----------------------------------------------------------
@@ -261,7 +262,11 @@ public:
     }
 
 private:
-    QString error() const { return QString::fromUtf8(client::sqlite().sqlite3_errmsg(m_db)); }
+    QString error() const
+    {
+        const auto& api = client::sqlite();
+        return errorText(QString::number(api.sqlite3_errcode(m_db) & 0xff), QString::fromUtf8(api.sqlite3_errmsg(m_db)));
+    }
     [[noreturn]] void fail()
     {
         const QString reason = error();
@@ -277,6 +282,18 @@ private:
     QVector<int> m_indexes;
     QStringList m_fields;
 };
+
+// The server's reason for a failed result (the connection's when there is
+// no result, as when the session is gone).
+QString pgError(PGconn* pg, const PGresult* res)
+{
+    const auto& api = client::pq();
+    QString message = res ? QString::fromUtf8(api.PQresultErrorMessage(res)).trimmed() : QString();
+    if (message.isEmpty())
+        message = QString::fromUtf8(api.PQerrorMessage(pg)).trimmed();
+    const char* state = res ? api.PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return errorText(state ? QString::fromLatin1(state) : QString(), message);
+}
 
 void addPgValue(Result& r, const PGresult* res, int row, int column, Oid type)
 {
@@ -325,7 +342,7 @@ public:
         const QByteArray sql = numberedParameters(text, m_occurrences).toUtf8();
         PGresult* res = client::pq().PQprepare(pg, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr);
         const bool ok = client::pq().PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString reason = ok ? QString() : QString::fromUtf8(client::pq().PQresultErrorMessage(res)).trimmed();
+        const QString reason = ok ? QString() : pgError(m_pg, res);
         client::pq().PQclear(res);
         if (!ok) {
             m_pg = nullptr;  // nothing was prepared
@@ -356,9 +373,9 @@ public:
         PGresult* res = client::pq().PQexecPrepared(m_pg, m_name.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
         const ExecStatusType status = client::pq().PQresultStatus(res);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString reason = QString::fromUtf8(client::pq().PQresultErrorMessage(res)).trimmed();
+            const QString reason = pgError(m_pg, res);
             client::pq().PQclear(res);
-            throw DbError(reason.isEmpty() ? QString::fromUtf8(client::pq().PQerrorMessage(m_pg)).trimmed() : reason);
+            throw DbError(reason);
         }
         Result r;
         const int columns = client::pq().PQnfields(res);

@@ -50,8 +50,8 @@ private:
     int m_lines = 0;
     QStringList m_parameters;
     QStringList m_placeholders;
-    mutable QString m_adapted;
-    mutable bool m_isAdapted = false;
+    mutable QString m_adapted[2];       // by Dialect
+    mutable bool m_isAdapted[2] = {};
     mutable QHash<QString, std::shared_ptr<const SqlText>> m_next;
     // The line last added after this text: texts are rebuilt in the same
     // order every time, and comparing a line is cheaper than hashing it.

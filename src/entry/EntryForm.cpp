@@ -1,12 +1,14 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/PrintStatements.h"
 #include "entry/VoucherNumber.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
+#include "platform/DropDown.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
@@ -56,6 +58,8 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     Delete_Query = makeQuery("Delete_Query");
     Print_Count_Query = makeQuery("Print_Count_Query");
     Print_Query = makeQuery("Print_Query");
+    Print_Count_Query->setSql(printsql::printCountSql());
+    Print_Query->setSql(printsql::printSql());
 
     buildHeader();
     buildButtonBar();
@@ -155,7 +159,18 @@ void EntryForm::bindEvents()
 {
     connect(InsertBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { InsertBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CancelBtnClick(); }));
+    connect(PrintBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { PrintBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { CloseBtnClick(); }));
+    connect(SaveBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { SaveBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, guard::wrap(this, [this] { DeleteBtnClick(); }));
+    connect(DBGrid1, &DbGrid::cellClick, this, guard::wrap(this, [this] { DBGrid1CellClick(); }));
+    connect(DBGrid1, &DbGrid::keyDown, this, guard::wrap(this, [this] { DBGrid1KeyDown(); }));
+    connect(DBGrid1, &DbGrid::keyUp, this, guard::wrap(this, [this] { DBGrid1KeyUp(); }));
+    // An empty list has no cell to click; a click on it still chooses (and warns).
+    events::onClick(DBGrid1->viewport(), [this] {
+        if (Query1->isEmpty())
+            DBGrid1CellClick();
+    });
 
     events::onExit(edDate, [this] { edDateExit(); });
     events::onKeyPress(edDate, [this](QWidget* s, int& k) { edDateKeyPress(s, k); });
@@ -443,11 +458,11 @@ void EntryForm::cbKubunChange()
     pClear();
 }
 
-void EntryForm::cbKubunEnter() { cbKubun->showPopup(); }
+void EntryForm::cbKubunEnter() { events::showDropDown(cbKubun); }
 
 void EntryForm::cbKubunExit()
 {
-    cbKubun->hidePopup();
+    events::hideDropDown(cbKubun);
     if (leavingTowardsGrid()) {
         setMode(QStringLiteral("3"));
         return;
@@ -553,6 +568,13 @@ void EntryForm::lookupFieldExit(int line, Row row, Field field)
     // The dialog's own search: the pattern from edSearch (Form2 rebuilds its statement).
     d->search();
     d->showModeless();
+}
+
+void EntryForm::setLookupField(int line, Row row, LookupField field, const QString& code, const QString& name)
+{
+    QLineEdit* edit = panel(line)->edit(row, fieldOf(field));
+    setHint(edit, code);
+    edit->setText(name);
 }
 
 // ---- amount, description and focus handlers -----------------------------------

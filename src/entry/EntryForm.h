@@ -6,6 +6,7 @@
 // edSerial.
 
 #include "entry/LinePanel.h"
+#include "entry/VoucherStore.h"
 #include "lookup/LookupDialog.h"
 #include "profiles/Profile.h"
 
@@ -21,7 +22,7 @@ namespace db {
 class Query;
 }
 
-class EntryForm : public QWidget {
+class EntryForm : public QWidget, public LookupTarget {
     Q_OBJECT
 public:
     explicit EntryForm(const Profile& profile, QWidget* parent = nullptr);
@@ -43,9 +44,25 @@ public:
     void CancelBtnClick();
     void CloseBtnClick();
 
+    // Printing the voucher on screen.
+    void PrintBtnClick();
+
     // Voucher list.
     void pQuery();
     void pDeleteCount_Query();
+
+    // Loading a chosen line (EntryFormLoad.cpp).
+    void DBGrid1CellClick();
+    void DBGrid1KeyDown();
+    void DBGrid1KeyUp();
+    void pDBGridDisplay();
+    void pPanel_DisplayQuery();
+
+    // Saving, changing and deleting (EntryFormWrite.cpp).
+    void SaveBtnClick();
+    void pSaveQuery();
+    void pUpdateQuery();
+    void DeleteBtnClick();
 
     // Voucher number and row key.
     QString Serial_Zov_MaxValue(const QString& dateText);
@@ -66,6 +83,8 @@ public:
     // credit row's account field opens its dialog for that line.
     void setDialogs(const LookupDialogs& dialogs) { m_dialogs = dialogs; }
     void lookupFieldExit(int line, Row row, Field field);
+    // A dialog's hand-back: the field's Hint and Text, no handler runs.
+    void setLookupField(int line, Row row, LookupField field, const QString& code, const QString& name) override;
     void headerCheck();
     bool leaveGuard() const;
 
@@ -122,6 +141,17 @@ private:
     // Fills the voucher list statement; `oneVoucher` narrows it to the voucher in DBGrid1's Hint.
     void fillVoucherListSql(bool oneVoucher);
     bool leavingTowardsGrid() const;
+    // The voucher's date, branch code and number, as both print queries take them.
+    void bindPrintKeys(db::Query* query);
+    void chooseListRow();
+    void fillRowFromQuery(int line, Row row);
+    VoucherRowValues readRow(int line, Row row) const;
+    // The checks of a save; false after warning about the first failure.
+    bool checkLines();
+    // Warns about the first text of these lines longer than its column.
+    bool refuseTooLongTexts(const QList<int>& lines);
+    void saveNewVoucher();
+    void saveChosenLinePair();
 
     const Profile& m_profile;
     LookupDialogs m_dialogs;

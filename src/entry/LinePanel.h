@@ -2,6 +2,8 @@
 // One of the four line panels Panel1 .. Panel4: a debit row and a credit row of
 // one voucher line. Every control is named with the line's suffix (_01 .. _04).
 
+#include "lookup/LookupTarget.h"
+
 #include <QFrame>
 #include <QLineEdit>
 
@@ -9,14 +11,14 @@
 enum class Field { Ac_ZovName, Kubun_Name, Sawon_Name, Buser_Name, Project_Name, Ac_Text, Item_Name, Cr_Amt, Dr_Amt };
 constexpr Field kRowFields[] = {Field::Ac_ZovName, Field::Kubun_Name, Field::Sawon_Name, Field::Buser_Name,
                                 Field::Project_Name, Field::Ac_Text, Field::Item_Name, Field::Cr_Amt, Field::Dr_Amt};
-// The six lookup fields of a row: Text is the name, Hint the code.
+// The six lookup fields of a row: Text is the name, Hint the code. In the
+// order of LookupField, which the dialogs name them by.
 constexpr Field kLookupFields[] = {Field::Ac_ZovName, Field::Kubun_Name, Field::Sawon_Name,
                                    Field::Buser_Name, Field::Project_Name, Field::Item_Name};
+constexpr Field fieldOf(LookupField f) { return kLookupFields[int(f)]; }
 
 bool isLookupField(Field f);
 QString fieldName(Field f); // "Ac_ZovName", "Cr_Amt", ...
-
-enum class Row { Debit, Credit }; // edCR_ and edDR_ controls
 
 class LinePanel : public QFrame {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 ProgramForms::~ProgramForms()
 {
-    delete print;
+    PrintForm::freeAll();
     for (LookupDialog* d : dialogs.form)
         delete d;
     delete entry;
@@ -137,5 +137,7 @@ int runProgram(const Profile& profile, int argc, char** argv)
         }
     } watcher;
     entry->installEventFilter(&watcher);
+    // Only now is there a window to bring to the front.
+    instance.answerRaiseRequests();
     return app.exec();
 }

@@ -6,10 +6,11 @@
 QString nextVoucherNumber(db::Query& query, const QString& dateText)
 {
     query.close();
-    // A plain comparison on the date lets the (Date_Day, Serial_Zov) index
-    // answer the largest number without reading the table.
+    // The date is compared right-trimmed, as every other read of the table
+    // does, so a date stored with a trailing blank still counts; the index on
+    // (rtrim(Date_Day), Serial_Zov) answers the largest number.
     query.setSql({QStringLiteral("Select  Serial_Max = max(Serial_Zov)"), QStringLiteral("From    Account_Zov_AA"),
-                  QStringLiteral("Where   Date_Day = :tbDate_Day")});
+                  QStringLiteral("Where   rtrim(Date_Day) = :tbDate_Day")});
     query.setText(QStringLiteral("tbDate_Day"), dateText);
     query.open();
     const QString largest = query.fieldAsString(QStringLiteral("Serial_Max"));

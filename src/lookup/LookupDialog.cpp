@@ -1,8 +1,7 @@
 #include "lookup/LookupDialog.h"
 
 #include "db/Query.h"
-#include "entry/EntryForm.h"
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 #include "platform/Centring.h"
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
@@ -39,8 +38,8 @@ void setTextColor(QWidget* w, const QColor& color)
 
 } // namespace
 
-LookupDialog::LookupDialog(int number, EntryForm* entry, const LookupLayout& layout, const LookupBinding& binding)
-    : QWidget(nullptr), m_entry(entry), m_number(number), m_binding(binding)
+LookupDialog::LookupDialog(int number, LookupTarget* target, const LookupLayout& layout, const LookupBinding& binding)
+    : QWidget(nullptr), m_target(target), m_number(number), m_binding(binding)
 {
     setObjectName(QStringLiteral("Form%1").arg(number));
     // Single fixed border, no system menu and no minimise, maximise or close box.
@@ -281,12 +280,8 @@ void LookupDialog::handBack(bool hideAfter)
     const int line = conv::strToInt(hintOf(edSearch));
     if (line < 1 || line > 4)
         return;
-    LinePanel* panel = m_entry->panel(line);
-    for (const HandBackTarget& t : m_binding.targets) {
-        QLineEdit* field = panel->edit(t.row, t.field);
-        setHint(field, currentText(m_binding.codeField));
-        field->setText(currentText(m_binding.nameField));
-    }
+    for (const HandBackTarget& t : m_binding.targets)
+        m_target->setLookupField(line, t.row, t.field, currentText(m_binding.codeField), currentText(m_binding.nameField));
     if (hideAfter)
         close();
 }

@@ -10,7 +10,7 @@
 // first gets index 0 of cbCheck, set silently; its search() is pQuery()), and
 // finally showModeless().
 
-#include "entry/LinePanel.h"
+#include "lookup/LookupTarget.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -24,7 +24,6 @@
 #include <array>
 
 class DbGrid;
-class EntryForm;
 struct Profile;
 namespace db {
 class Query;
@@ -33,7 +32,7 @@ class Query;
 // A field of the target line that a hand-back writes: Hint := code, Text := name.
 struct HandBackTarget {
     Row row;
-    Field field;
+    LookupField field;
 };
 
 // What the seven dialogs' windows differ in.
@@ -65,7 +64,6 @@ public:
     ~LookupDialog() override;
 
     int number() const { return m_number; }
-    EntryForm* entryForm() const { return m_entry; }
 
     // The parameter the search pattern is bound to: "tbac_name" or "tbName".
     QString searchParameter() const { return m_binding.searchParameter; }
@@ -109,7 +107,7 @@ public:
     db::Query* Query1;
 
 protected:
-    LookupDialog(int number, EntryForm* entry, const LookupLayout& layout, const LookupBinding& binding);
+    LookupDialog(int number, LookupTarget* target, const LookupLayout& layout, const LookupBinding& binding);
 
     // Only the client and bank dialog has one.
     QComboBox* cbCheck = nullptr;
@@ -127,7 +125,7 @@ private:
     void handBack(bool hideAfter);
     bool belongsHere(QObject* o) const;
 
-    EntryForm* m_entry;
+    LookupTarget* m_target;
     int m_number;
     LookupBinding m_binding;
 };
@@ -142,26 +140,26 @@ public:
     db::Query* Query2;
 
 protected:
-    AccountDialog(int number, EntryForm* entry, const QStringList& accountSql, Row target);
+    AccountDialog(int number, LookupTarget* target, const QStringList& accountSql, Row targetRow);
 };
 
 class TForm1 : public AccountDialog {
     Q_OBJECT
 public:
-    TForm1(EntryForm* entry, const Profile& profile);
+    TForm1(LookupTarget* target, const Profile& profile);
 };
 
 class TForm7 : public AccountDialog {
     Q_OBJECT
 public:
-    TForm7(EntryForm* entry, const Profile& profile);
+    TForm7(LookupTarget* target, const Profile& profile);
 };
 
 // Form2: clients and banks in one list, narrowed by kind through cbCheck.
 class TForm2 : public LookupDialog {
     Q_OBJECT
 public:
-    explicit TForm2(EntryForm* entry);
+    explicit TForm2(LookupTarget* target);
 
     // Rebuilds Query1 for the kind now chosen in cbCheck, binds the search
     // pattern to tbName and opens it.
@@ -179,25 +177,25 @@ public:
 class TForm3 : public LookupDialog {
     Q_OBJECT
 public:
-    explicit TForm3(EntryForm* entry);
+    explicit TForm3(LookupTarget* target);
 };
 
 class TForm4 : public LookupDialog {
     Q_OBJECT
 public:
-    explicit TForm4(EntryForm* entry);
+    explicit TForm4(LookupTarget* target);
 };
 
 class TForm5 : public LookupDialog {
     Q_OBJECT
 public:
-    explicit TForm5(EntryForm* entry);
+    explicit TForm5(LookupTarget* target);
 };
 
 class TForm6 : public LookupDialog {
     Q_OBJECT
 public:
-    explicit TForm6(EntryForm* entry);
+    explicit TForm6(LookupTarget* target);
 };
 
 // The seven dialogs, indexed by number: form[1] is Form1 .. form[7] is Form7.
@@ -216,4 +214,4 @@ struct LookupDialogs {
 
 // Creates the dialogs hidden, in the order Form1, Form7, Form2 .. Form6; each
 // places itself on creation.
-LookupDialogs createLookupDialogs(EntryForm* entry, const Profile& profile);
+LookupDialogs createLookupDialogs(LookupTarget* target, const Profile& profile);

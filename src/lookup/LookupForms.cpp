@@ -63,7 +63,7 @@ LookupLayout codeLayout(const QString& caption, const QString& label2, const QSt
     return {caption, label2, label3, clientSize, 459, 459, 681, 264, 163, 213};
 }
 
-LookupBinding attributeBinding(const QString& prefix, Field field)
+LookupBinding attributeBinding(const QString& prefix, LookupField field)
 {
     return {prefix + QStringLiteral("_Code"), prefix + QStringLiteral("_Name"), QStringLiteral("tbName"),
             {{Row::Debit, field}, {Row::Credit, field}}};
@@ -101,10 +101,10 @@ QStringList allClassesAccountSql()
 
 // ---- Form1 and Form7: accounts --------------------------------------------------
 
-AccountDialog::AccountDialog(int number, EntryForm* entry, const QStringList& accountSql, Row target)
-    : LookupDialog(number, entry, accountLayout(),
+AccountDialog::AccountDialog(int number, LookupTarget* target, const QStringList& accountSql, Row targetRow)
+    : LookupDialog(number, target, accountLayout(),
                    {QStringLiteral("ac_code"), QStringLiteral("ac_name01"), QStringLiteral("tbac_name"),
-                    {{target, Field::Ac_ZovName}}})
+                    {{targetRow, LookupField::Ac_ZovName}}})
 {
     Query1->setSql(accountSql);
     Query2 = new db::Query(QStringLiteral("Query2"), this);
@@ -124,18 +124,18 @@ void AccountDialog::edSearchExit()
     search();
 }
 
-TForm1::TForm1(EntryForm* entry, const Profile& profile) : AccountDialog(1, entry, profile.debitAccountSql, Row::Debit) {}
+TForm1::TForm1(LookupTarget* target, const Profile& profile) : AccountDialog(1, target, profile.debitAccountSql, Row::Debit) {}
 
-TForm7::TForm7(EntryForm* entry, const Profile& profile) : AccountDialog(7, entry, profile.creditAccountSql, Row::Credit) {}
+TForm7::TForm7(LookupTarget* target, const Profile& profile) : AccountDialog(7, target, profile.creditAccountSql, Row::Credit) {}
 
 // ---- Form2: clients and banks ------------------------------------------------------
 
-TForm2::TForm2(EntryForm* entry)
-    : LookupDialog(2, entry,
+TForm2::TForm2(LookupTarget* target)
+    : LookupDialog(2, target,
                    {QStringLiteral("거래처및은행명의 코드를 검색하는 차입니다."), QStringLiteral("선택한 거래처및은행명"),
                     QStringLiteral("검색할 거래처 및 은행명등을 등록"), QSize(844, 616), 440, 518, 740, 323, 158, 298, true},
                    {QStringLiteral("Tot_Code"), QStringLiteral("Tot_Name"), QStringLiteral("tbName"),
-                    {{Row::Debit, Field::Kubun_Name}, {Row::Credit, Field::Kubun_Name}}})
+                    {{Row::Debit, LookupField::Kubun_Name}, {Row::Credit, LookupField::Kubun_Name}}})
 {
     // Until pQuery builds the real one: both tables, no search, no kind filter.
     QStringList unfiltered = lookup::clientBankSql(-1);
@@ -195,11 +195,11 @@ void TForm2::cbCheckKeyPress(QWidget* sender, int& key) { edSearchKeyPress(sende
 
 // ---- Form3 .. Form6: employees, departments, projects, items -------------------------
 
-TForm3::TForm3(EntryForm* entry)
-    : LookupDialog(3, entry,
+TForm3::TForm3(LookupTarget* target)
+    : LookupDialog(3, target,
                    codeLayout(QStringLiteral("사원이름을 검색하는 창입니다."), QStringLiteral("선택한 사원이름"),
                               QStringLiteral("검색할 사원이름 등록"), QSize(788, 680)),
-                   attributeBinding(QStringLiteral("Sawon"), Field::Sawon_Name))
+                   attributeBinding(QStringLiteral("Sawon"), LookupField::Sawon_Name))
 {
     Query1->setSql(lookup::employeeSql());
     DBGrid1->setColumns(gridColumns(
@@ -212,11 +212,11 @@ TForm3::TForm3(EntryForm* entry)
         true, kCentred));
 }
 
-TForm4::TForm4(EntryForm* entry)
-    : LookupDialog(4, entry,
+TForm4::TForm4(LookupTarget* target)
+    : LookupDialog(4, target,
                    codeLayout(QStringLiteral("부서이름을 검색하는 창입니다."), QStringLiteral("선택한 부서이름"),
                               QStringLiteral("검색할 부서이름 등록"), QSize(775, 646)),
-                   attributeBinding(QStringLiteral("Buser"), Field::Buser_Name))
+                   attributeBinding(QStringLiteral("Buser"), LookupField::Buser_Name))
 {
     Query1->setSql(lookup::departmentSql());
     // Shown as a result without a column list: no leading column, titles
@@ -230,11 +230,11 @@ TForm4::TForm4(EntryForm* entry)
         false, kLeft));
 }
 
-TForm5::TForm5(EntryForm* entry)
-    : LookupDialog(5, entry,
+TForm5::TForm5(LookupTarget* target)
+    : LookupDialog(5, target,
                    codeLayout(QStringLiteral("프로젝트이름을 검색하는 창입니다."), QStringLiteral("선택한 프로젝트이름"),
                               QStringLiteral("검색할 프로젝트이름 등록"), QSize(775, 689)),
-                   attributeBinding(QStringLiteral("Project"), Field::Project_Name))
+                   attributeBinding(QStringLiteral("Project"), LookupField::Project_Name))
 {
     Query1->setSql(lookup::projectSql());
     DBGrid1->setColumns(gridColumns(
@@ -246,11 +246,11 @@ TForm5::TForm5(EntryForm* entry)
         true, kCentred));
 }
 
-TForm6::TForm6(EntryForm* entry)
-    : LookupDialog(6, entry,
+TForm6::TForm6(LookupTarget* target)
+    : LookupDialog(6, target,
                    codeLayout(QStringLiteral("아이템 명을 검색하는 창입니다."), QStringLiteral("선택한 아이템 명"),
                               QStringLiteral("검색할 아이템 명 등록"), QSize(775, 710)),
-                   attributeBinding(QStringLiteral("Item"), Field::Item_Name))
+                   attributeBinding(QStringLiteral("Item"), LookupField::Item_Name))
 {
     Query1->setSql(lookup::itemSql());
     DBGrid1->setColumns(gridColumns(
@@ -264,15 +264,15 @@ TForm6::TForm6(EntryForm* entry)
 
 // ---- creation ---------------------------------------------------------------------
 
-LookupDialogs createLookupDialogs(EntryForm* entry, const Profile& profile)
+LookupDialogs createLookupDialogs(LookupTarget* target, const Profile& profile)
 {
     LookupDialogs d;
-    d.form[1] = new TForm1(entry, profile);
-    d.form[7] = new TForm7(entry, profile);
-    d.form[2] = new TForm2(entry);
-    d.form[3] = new TForm3(entry);
-    d.form[4] = new TForm4(entry);
-    d.form[5] = new TForm5(entry);
-    d.form[6] = new TForm6(entry);
+    d.form[1] = new TForm1(target, profile);
+    d.form[7] = new TForm7(target, profile);
+    d.form[2] = new TForm2(target);
+    d.form[3] = new TForm3(target);
+    d.form[4] = new TForm4(target);
+    d.form[5] = new TForm5(target);
+    d.form[6] = new TForm6(target);
     return d;
 }

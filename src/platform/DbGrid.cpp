@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "platform/Conv.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -102,6 +103,11 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new QueryModel(thi
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { emit cellClick(); });
+    // The title row, the row indicator and the corner between them are widgets of their own.
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+    if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyColumnLayout);
 }
 
@@ -175,4 +181,11 @@ void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+bool DbGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched != viewport())
+        emit dblClick();
+    return QTableView::eventFilter(watched, event);
 }

@@ -2,7 +2,8 @@
 // A read-only data grid over an open statement (the voucher list and the
 // dialogs' lists). The grid's current row is the statement's current row, both
 // ways. Its events: a click on a data cell, a key going down (before the grid
-// acts on it), a key going up (after) and a double click.
+// acts on it), a key going up (after) and a double click, wherever on the
+// grid it lands.
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -65,6 +66,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Double clicks on the title row, the row indicator and their corner.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -86,6 +87,12 @@ protected:
             });
             return consumed;
         }
+        case QEvent::InputMethod:
+            // Text an input method commits (Hangul, for one) is typed text
+            // too: every character passes the key handler as a key press would.
+            if (keyPress)
+                filterCommittedText(static_cast<QInputMethodEvent*>(event));
+            break;
         default:
             break;
         }
@@ -93,6 +100,25 @@ protected:
     }
 
 private:
+    void filterCommittedText(QInputMethodEvent* e)
+    {
+        const QList<uint> typed = e->commitString().toUcs4();
+        if (typed.isEmpty())
+            return;
+        QString kept;
+        guard::run(m_control->window(), [&] {
+            for (uint c : typed) {
+                int key = int(c);
+                keyPress(m_control, key);
+                if (key != 0) {
+                    const char32_t k = char32_t(key);
+                    kept += QString::fromUcs4(&k, 1);
+                }
+            }
+        });
+        e->setCommitString(kept, e->replacementStart(), e->replacementLength());
+    }
+
     // The character a key press types, as the form's key handlers see it;
     // 0 for keys that type nothing (Tab, arrows, Delete, function keys).
     static int characterOf(QKeyEvent* e)

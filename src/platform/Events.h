@@ -7,7 +7,8 @@
 //    once. Focus leaving for another window, a message box or a popup is no exit.
 //  - enter: the control gets the focus from another control of its window.
 //  - key press: a typed character (Enter 13, Backspace 8, Ctrl+letter 1..26);
-//    the handler may set it to 0, and the control never sees the key.
+//    the handler may set it to 0, and the control never sees the key. Text
+//    committed by an input method passes the handler one character at a time.
 // Every handler runs under the error guard.
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "entry/sh_unit.h"
+#include "text/sh_unit.h"
 
 #include "platform/Conv.h"
 

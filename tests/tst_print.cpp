@@ -1,0 +1,724 @@
+// Printing a voucher: the print button's checks and queries, the filler rows,
+// the print form's header labels, the preview window beside the entry form,
+// and the printed page itself, rendered to PDF and to a picture.
+
+#include "TestSupport.h"
+
+#include "db/Query.h"
+#include "entry/EntryForm.h"
+#include "entry/Program.h"
+#include "platform/DbGrid.h"
+#include "print/PrintForm.h"
+#include "print/Report.h"
+#include "print/ReportPreview.h"
+#include "profiles/Profile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kDate = QStringLiteral("2001-05-30");
+const QString kVoucher = kDate + QStringLiteral("-00000001");
+
+void branches(TestDatabase& d)
+{
+    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
+    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
+}
+
+// A line pair as the save writes it, with every name and code of the line filled.
+void linePair(TestDatabase& d, const QString& line, double amount, const QString& voucher = kVoucher,
+              const QString& kind = QStringLiteral("A006"))
+{
+    d.insertVoucherRow(voucher, line, "01", kDate, "00000", kind, "손익", "급여 손익대체 " + line, amount);
+    d.insertVoucherRow(voucher, line, "02", kDate, "00000", kind, "급여", "관리직 급여 " + line, amount);
+    d.exec(QStringLiteral("UPDATE Account_Zov_AA SET Sawon_Code = 'E002', Sawon_Name = '이영희',"
+                          " Buser_Code = 'D001', Buser_Name = '경영지원팀', Kubun_Code = '10001',"
+                          " Kubun_Name = '한빛철강', Project_Code = 'P001', Project_Name = '신제품 개발',"
+                          " Item_Code = 'I001', Item_Name = '일반관리'"
+                          " WHERE Serial_Zov = '%1' AND Serial_Bun = '%2'").arg(voucher, line));
+}
+
+// The operator lists the vouchers of the date and clicks the first line in the
+// list: the voucher is loaded, its number in edSerial, entry mode "2".
+void chooseLine(EntryForm* f)
+{
+    f->edDate->setText(kDate);
+    f->cbKubun->setCurrentIndex(0);
+    f->pQuery();
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                      f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 2)).center());
+}
+
+// A voucher on the entry form of `profile`, its line chosen. `rows` writes the
+// voucher rows before the program starts.
+struct Fixture {
+    Fixture(const QString& driver, const std::function<void(TestDatabase&)>& rows,
+            const Profile& profile = profileZov_Project8())
+        : d(driver)
+    {
+        branches(d);
+        rows(d);
+        forms = startForms(profile);
+        f = forms->entry;
+        chooseLine(f);
+    }
+    TestDatabase d;
+    MessageLog log;
+    std::unique_ptr<ProgramForms> forms;
+    EntryForm* f = nullptr;
+};
+
+const Profile& profileNamed(const QString& program)
+{
+    for (const Profile* p : {&profileZov_Project7(), &profileZov_Project8(), &profileZov_Project9()})
+        if (p->programName == program)
+            return *p;
+    qFatal("no profile %s", qPrintable(program));
+}
+
+void oneLine(TestDatabase& d) { linePair(d, "01", 1000); }
+
+ReportPreview* openPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// Presses Print as the operator does. While the preview window is on screen
+// `whileOpen` runs; then the operator closes the window. Returns whether a
+// preview was shown.
+bool pressPrint(EntryForm* f, const std::function<void(ReportPreview*)>& whileOpen = {})
+{
+    bool shown = false;
+    QTimer::singleShot(0, f, [&] {
+        ReportPreview* p = openPreview();
+        if (!p)
+            return;
+        shown = true;
+        if (whileOpen)
+            whileOpen(p);
+        p->findChild<QAction*>("actClose")->trigger();
+    });
+    QTest::mouseClick(f->PrintBtn, Qt::LeftButton);
+    QCoreApplication::processEvents(); // runs the check now when nothing was shown
+    return shown;
+}
+
+// Answers the next file dialog with `path`.
+void answerFileDialog(const QString& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->selectFile(path);
+        static_cast<QDialog*>(d)->accept(); // as the Save button does
+    });
+}
+
+// Saves the page through the preview's PDF command.
+void savePdf(ReportPreview* p, const QString& path)
+{
+    answerFileDialog(path);
+    p->findChild<QAction*>("actPdf")->trigger();
+}
+
+QString printedText(const PrintForm* form, const char* control)
+{
+    return form->findChild<ReportControl*>(QLatin1String(control))->text();
+}
+
+QStringList tots(db::Query* q)
+{
+    QStringList t;
+    for (q->first(); !q->eof(); q->next())
+        t << q->fieldAsString("Tot");
+    q->first();
+    return t;
+}
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return QStringLiteral("<%1 missing: install poppler-utils>").arg(tool);
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// With ZOV_KEEP_PRINTS=DIR the printed files stay in DIR, to be looked at.
+void keepForALook(const QStringList& files, const QString& name)
+{
+    const QString keep = qEnvironmentVariable("ZOV_KEEP_PRINTS");
+    if (keep.isEmpty())
+        return;
+    for (const QString& file : files) {
+        const QString target = QStringLiteral("%1/%2.%3").arg(keep, name, QFileInfo(file).suffix());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
+}
+
+QString withoutBlanks(QString s)
+{
+    // Blanks come out as white space or as control characters.
+    s.remove(QRegularExpression(QStringLiteral("[\\s\\p{Cc}]")));
+    return s;
+}
+
+// The printed text of a PDF file (one page of it, or all), blanks left out.
+QString pdfText(const QString& pdf, int page = 0)
+{
+    QStringList args{"-enc", "UTF-8", "-layout"};
+    if (page > 0)
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    return withoutBlanks(runTool("pdftotext", args << pdf << "-"));
+}
+
+// The page as a picture at 96 dots per inch: one dot per layout unit, the
+// band's origin at the 10 mm margin.
+struct Page {
+    QImage image;
+    static constexpr double kMargin = 10 / 25.4 * 96;
+    bool dark(int x, int y) const { return qGray(image.pixel(x, y)) < 128; }
+    int px(double layout) const { return int(std::lround(kMargin + layout)); }
+    // Rows (layout units) on which a line runs across the whole band.
+    QList<int> fullWidthRows() const
+    {
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            int n = 0;
+            for (int x = px(2); x <= px(1045); ++x)
+                n += dark(x, y);
+            if (n >= (px(1045) - px(2)) * 98 / 100)
+                rows << int(std::lround(y - kMargin));
+        }
+        return rows;
+    }
+    // Share of the rows from `top` to `bottom` that are dark at layout column x (within a dot).
+    double columnCoverage(int x, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = px(top); y <= px(bottom); ++y)
+            n += dark(px(x) - 1, y) || dark(px(x), y) || dark(px(x) + 1, y);
+        return double(n) / (px(bottom) - px(top) + 1);
+    }
+    // Rightmost dark column (layout units) in a box, or -1.
+    int inkRight(int left, int top, int right, int bottom) const
+    {
+        for (int x = px(right); x >= px(left); --x)
+            for (int y = px(top); y <= px(bottom); ++y)
+                if (dark(x, y))
+                    return int(std::lround(x - Page::kMargin));
+        return -1;
+    }
+};
+
+constexpr int kHeadingsTop = 76, kDetailTop = 123, kDetailHeight = 47, kSummaryTop = kDetailTop + 10 * 47;
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void fillerTableHoldsTenRows_data();
+    void fillerTableHoldsTenRows();
+    void fillerRows_data();
+    void fillerRows();
+    void checksBeforePrinting_data();
+    void checksBeforePrinting();
+    void databaseErrorCreatesNoPrintForm_data();
+    void databaseErrorCreatesNoPrintForm();
+    void entryFormStaysUsableWhilePreviewIsOpen_data() { addDriverRows(); }
+    void entryFormStaysUsableWhilePreviewIsOpen();
+    void previewCommands_data() { addDriverRows(); }
+    void previewCommands();
+    void rowsBeyondOnePageGoOnTheNext_data() { addDriverRows(); }
+    void rowsBeyondOnePageGoOnTheNext();
+    void printedPage_data();
+    void printedPage();
+    void layoutValuesPerProfile_data();
+    void layoutValuesPerProfile();
+    void closingAPrintFormFreesIt();
+};
+
+// ---- rows and labels ----------------------------------------------------------
+
+void TestPrint::fillerTableHoldsTenRows_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("demoData");
+    for (const QString& driver : drivers()) {
+        QTest::addRow("%s schema", qPrintable(driverLabel(driver))) << driver << false;
+        QTest::addRow("%s demo data", qPrintable(driverLabel(driver))) << driver << true;
+    }
+}
+
+void TestPrint::fillerTableHoldsTenRows()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, demoData);
+    TestDatabase d(driver, demoData);
+    QList<QStringList> expected;
+    for (int tot = 1; tot <= 10; ++tot)
+        expected << QStringList{QStringLiteral("%1").arg(tot, 2, 10, QLatin1Char('0'))};
+    QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
+    // Loading the schema again adds no second set.
+    d.runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/") + (d.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql"));
+    QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
+}
+
+void TestPrint::fillerRows_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("lines");          // line pairs saved under the voucher
+    QTest::addColumn<bool>("vanish");        // deleted by someone else after the choice
+    QTest::addColumn<bool>("emptyFiller");   // Zov_Print holds no rows
+    QTest::addColumn<int>("otherKindLines"); // lines of another program under the same number
+    QTest::addColumn<QStringList>("tot");
+    QTest::addColumn<QString>("debitTotal");
+    // Voucher rows carry a Tot of one blank, read back trimmed.
+    const QStringList blank8(8, ""), blank2(2, "");
+    for (const QString& driver : drivers()) {
+        const QString l = driverLabel(driver);
+        QTest::addRow("%s four lines", qPrintable(l)) << driver << 4 << false << false << 0
+                                                      << blank8 + QStringList{"01", "02"} << "10,000";
+        QTest::addRow("%s one line", qPrintable(l))
+            << driver << 1 << false << false << 0 << blank2 + QStringList{"01", "02", "03", "04", "05", "06", "07", "08"}
+            << "1,000";
+        QTest::addRow("%s rows vanished", qPrintable(l))
+            << driver << 2 << true << false << 0
+            << QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"} << "";
+        QTest::addRow("%s no filler rows", qPrintable(l)) << driver << 4 << false << true << 0 << blank8 << "10,000";
+        // The print picks the voucher by date, branch and number, not by form kind.
+        QTest::addRow("%s another program's line", qPrintable(l))
+            << driver << 1 << false << false << 1 << QStringList(4, "") + QStringList{"01", "02", "03", "04", "05", "06"}
+            << "3,000";
+    }
+}
+
+void TestPrint::fillerRows()
+{
+    QFETCH(QString, driver);
+    QFETCH(int, lines);
+    QFETCH(bool, vanish);
+    QFETCH(bool, emptyFiller);
+    QFETCH(int, otherKindLines);
+    QFETCH(QStringList, tot);
+    QFETCH(QString, debitTotal);
+
+    Fixture x(driver, [&](TestDatabase& d) {
+        for (int line = 1; line <= lines; ++line)
+            linePair(d, QStringLiteral("0%1").arg(line), 1000 * line);
+        for (int line = 1; line <= otherKindLines; ++line)
+            linePair(d, QStringLiteral("0%1").arg(lines + line), 2000, kVoucher, "A005");
+        // A voucher of the same number on another branch stays out.
+        d.insertVoucherRow(kVoucher, "09", "01", kDate, "00001", "A006", "손익", "other branch", 999);
+        if (emptyFiller)
+            d.exec("DELETE FROM Zov_Print");
+    });
+    EntryForm* f = x.f;
+    QCOMPARE(f->edSerial->text(), kVoucher);
+    QCOMPARE(f->mode(), QString("2"));
+    if (vanish)
+        x.d.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
+    const int formsBefore = PrintForm::all().size();
+
+    QString kubun, zov, date, debit, credit;
+    QVariant labelProperty;
+    const bool shown = pressPrint(f, [&](ReportPreview*) {
+        kubun = fmQrZov_Project3->qlKubun->text();
+        zov = fmQrZov_Project3->qlZov->text();
+        date = fmQrZov_Project3->qlDate->text();
+        labelProperty = fmQrZov_Project3->qlDate->property("text");
+        debit = printedText(fmQrZov_Project3, "QRExpr2");
+        credit = printedText(fmQrZov_Project3, "QRExpr1");
+    });
+    QVERIFY(shown);
+    QVERIFY(x.log.messages.isEmpty());
+    QCOMPARE(tots(f->Print_Query), tot);
+    QCOMPARE(f->Print_Count_Query->recordCount(), vanish ? 0 : 2 * (lines + otherKindLines));
+    // The header labels, joined exactly as printed.
+    QCOMPARE(kubun, QString("구    분 :본사/서울"));
+    QCOMPARE(zov, "전표번호 :" + kVoucher);
+    QCOMPARE(date, "기준일자 : " + kDate);
+    QCOMPARE(labelProperty.toString(), date);
+    QCOMPARE(debit, debitTotal);
+    QCOMPARE(credit, debitTotal);
+    // A new print form for the print, the newest one; the queries stay open.
+    QCOMPARE(PrintForm::all().size(), formsBefore + 1);
+    QVERIFY(fmQrZov_Project3 && !fmQrZov_Project3->isVisible());
+    QVERIFY(f->Print_Query->isOpen() && f->Print_Count_Query->isOpen());
+    // Closing the preview empties the voucher number; nothing else changes.
+    QCOMPARE(f->edSerial->text(), QString());
+    QCOMPARE(f->mode(), QString("2"));
+    QVERIFY(f->PrintBtn->isEnabled());
+    QVERIFY(!openPreview());
+}
+
+void TestPrint::checksBeforePrinting_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("listEmpty");
+    QTest::addColumn<bool>("serialEmpty");
+    QTest::addColumn<bool>("nothingToPrint"); // the voucher vanished and Zov_Print is empty
+    QTest::addColumn<QString>("message");
+    for (const QString& driver : drivers()) {
+        const QString l = driverLabel(driver);
+        QTest::addRow("%s empty list", qPrintable(l)) << driver << true << false << false << "현재 데이타가 없읍니다....";
+        QTest::addRow("%s no line chosen", qPrintable(l)) << driver << false << true << false << "그리드의 레코드를 선택하세요....";
+        QTest::addRow("%s nothing to print", qPrintable(l)) << driver << false << false << true << "";
+    }
+}
+
+void TestPrint::checksBeforePrinting()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, listEmpty);
+    QFETCH(bool, serialEmpty);
+    QFETCH(bool, nothingToPrint);
+    QFETCH(QString, message);
+
+    Fixture x(driver, oneLine);
+    EntryForm* f = x.f;
+    if (listEmpty) {
+        x.d.exec("DELETE FROM Account_Zov_AA");
+        f->pQuery();
+    }
+    if (serialEmpty)
+        f->edSerial->clear();
+    if (nothingToPrint) {
+        x.d.exec("DELETE FROM Account_Zov_AA");
+        x.d.exec("DELETE FROM Zov_Print");
+    }
+    const QString serialBefore = f->edSerial->text();
+    const int formsBefore = PrintForm::all().size();
+    f->firstField()->setFocus();
+
+    QVERIFY(!pressPrint(f));
+    QCOMPARE(x.log.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(x.log.messages.first().first, msg::Kind::Warning);
+    QCOMPARE(PrintForm::all().size(), formsBefore);
+    QCOMPARE(f->edSerial->text(), serialBefore);
+    if (listEmpty)
+        QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->Panel7));
+}
+
+void TestPrint::databaseErrorCreatesNoPrintForm_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sabotage");
+    for (const QString& driver : drivers()) {
+        const QString l = driverLabel(driver);
+        QTest::addRow("%s count query fails", qPrintable(l)) << driver << "ALTER TABLE Account_Zov_AA RENAME TO Gone_AA";
+        QTest::addRow("%s print query fails", qPrintable(l)) << driver << "DROP TABLE Zov_Print";
+    }
+}
+
+void TestPrint::databaseErrorCreatesNoPrintForm()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, sabotage);
+    Fixture x(driver, oneLine);
+    EntryForm* f = x.f;
+    x.d.exec(sabotage);
+    const int formsBefore = PrintForm::all().size();
+    const QPointer<PrintForm> newestBefore = fmQrZov_Project3;
+
+    QVERIFY(!pressPrint(f));
+    QCOMPARE(x.log.messages.size(), 1);
+    QCOMPARE(x.log.messages.first().first, msg::Kind::Error);
+    QCOMPARE(PrintForm::all().size(), formsBefore);
+    QCOMPARE(fmQrZov_Project3, newestBefore);
+    QCOMPARE(f->edSerial->text(), kVoucher);
+}
+
+// ---- the preview window ---------------------------------------------------------
+
+void TestPrint::entryFormStaysUsableWhilePreviewIsOpen()
+{
+    QFETCH(QString, driver);
+    Fixture x(driver, oneLine);
+    EntryForm* f = x.f;
+
+    bool modalWhileOpen = true, typed = false, cancelled = false;
+    Qt::WindowModality modality = Qt::ApplicationModal;
+    QVERIFY(pressPrint(f, [&](ReportPreview* p) {
+        modality = p->windowModality();
+        modalWhileOpen = QApplication::activeModalWidget() != nullptr;
+        // The operator goes back to the entry form and works there.
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        QLineEdit* text = f->panel(1)->cr(Field::Ac_Text);
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, "memo");
+        typed = text->text() == QLatin1String("memo");
+        QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
+        cancelled = f->mode() == QLatin1String("1") && text->text().isEmpty();
+        // The preview is still there after the entry form's work.
+        QVERIFY(p->isVisible());
+    }));
+    QCOMPARE(modality, Qt::NonModal);
+    QVERIFY(!modalWhileOpen);
+    QVERIFY(typed);
+    QVERIFY(cancelled);
+    QVERIFY(x.log.messages.isEmpty());
+
+    // After the preview closed, printing again asks for a line.
+    chooseLine(f);
+    QVERIFY(pressPrint(f));
+    QCOMPARE(f->edSerial->text(), QString());
+    QVERIFY(!pressPrint(f));
+    QCOMPARE(x.log.texts(), QStringList{"그리드의 레코드를 선택하세요...."});
+}
+
+void TestPrint::previewCommands()
+{
+    QFETCH(QString, driver);
+    Fixture x(driver, oneLine);
+    EntryForm* f = x.f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("voucher.pdf");
+    const QString unwritable = dir.filePath("no-such-folder/voucher.pdf");
+
+    int pages = 0;
+    double fitWidthZoom = 0, zoomedIn = 0;
+    bool printDialogShown = false, openAfterError = false;
+    QStringList errors;
+    QVERIFY(pressPrint(f, [&](ReportPreview* p) {
+        pages = p->view()->pageCount();
+        fitWidthZoom = p->view()->zoomFactor();
+        p->findChild<QAction*>("actZoomIn")->trigger();
+        zoomedIn = p->view()->zoomFactor();
+        // The system's print dialog; the operator cancels it.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            printDialogShown = dialog != nullptr;
+            if (dialog)
+                dialog->reject();
+        });
+        p->findChild<QAction*>("actPrint")->trigger();
+        savePdf(p, pdf);
+        // A file that cannot be written: the error box, and the preview stays.
+        x.log.clear();
+        savePdf(p, unwritable);
+        errors = x.log.texts();
+        openAfterError = p->isVisible();
+    }));
+    QCOMPARE(pages, 1);
+    QVERIFY(zoomedIn > fitWidthZoom);
+    QVERIFY(printDialogShown);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(unwritable), qPrintable(errors.first()));
+    QVERIFY(openAfterError);
+}
+
+// ---- the printed page ------------------------------------------------------------
+
+void TestPrint::rowsBeyondOnePageGoOnTheNext()
+{
+    QFETCH(QString, driver);
+    // Ten more filler rows that sort below "01": twenty rows, two pages.
+    Fixture x(driver, [](TestDatabase& d) {
+        linePair(d, "01", 1000);
+        for (const char* tot : {"00", "0!", "0#", "0$", "0%", "0&", "0(", "0)", "0*", "0+"})
+            d.exec(QStringLiteral("INSERT INTO Zov_Print (Tot) VALUES ('%1')").arg(QLatin1String(tot)));
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("voucher.pdf");
+    int pages = 0;
+    QVERIFY(pressPrint(x.f, [&](ReportPreview* p) {
+        pages = p->view()->pageCount();
+        savePdf(p, pdf);
+    }));
+    QCOMPARE(x.f->Print_Query->recordCount(), 20);
+    QCOMPARE(pages, 2);
+    // Each page has the header and the headings; the totals come once, at the end.
+    const QString page1 = pdfText(pdf, 1);
+    const QString page2 = pdfText(pdf, 2);
+    for (const QString& page : {page1, page2}) {
+        QVERIFY(page.contains("대체전표"));
+        QVERIFY(page.contains("전표번호:" + kVoucher));
+        QVERIFY(page.contains("적요기재사항"));
+    }
+    QVERIFY(page1.contains("급여손익대체01"));
+    QVERIFY(!page1.contains("합계"));
+    QVERIFY(page2.contains("합계"));
+}
+
+void TestPrint::printedPage_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("program");
+    for (const QString& driver : drivers())
+        for (const char* program : {"Zov_Project7", "Zov_Project8", "Zov_Project9"})
+            QTest::addRow("%s %s", qPrintable(driverLabel(driver)), program) << driver << QString(program);
+}
+
+void TestPrint::printedPage()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, program);
+    const Profile& profile = profileNamed(program);
+    Fixture x(driver, [&](TestDatabase& d) {
+        // Debit rows then credit rows: 1234567, 1234567.6, 0 and a negative amount.
+        for (auto [line, amount] : {std::pair{"01", 1234567.0}, {"02", 1234567.6}, {"03", 0.0}, {"04", -5000.0}})
+            linePair(d, line, amount, kVoucher, profile.formKind);
+        d.exec("UPDATE Account_Zov_AA SET Sawon_Code = '', Sawon_Name = '' WHERE Serial_Bun = '02'");
+    }, profile);
+    EntryForm* f = x.f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("voucher.pdf");
+    QVERIFY(pressPrint(f, [&](ReportPreview* p) { savePdf(p, pdf); }));
+    QVERIFY(x.log.messages.isEmpty());
+    QVERIFY(QFileInfo::exists(pdf));
+
+    // The text of the page, blanks left out (the PDF text loses them).
+    const QString text = pdfText(pdf);
+    for (const char* expected :
+         {"대체전표", "구분:본사/서울", "기준일자:2001-05-30", "계정과목이름", "계정과목코드", "사원이름코드",
+          "적요기재사항", "부서이름코드", "거래처및은행이름코드", "프로젝트이름코드", "관리항목이름코드",
+          "차변금액", "대변금액", "합계", "급여손익대체01", "관리직급여04", "이영희E002", "경영지원팀D001",
+          "한빛철강10001", "신제품개발P001", "일반관리I001"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(text.contains("전표번호:" + kVoucher));
+    QCOMPARE(text.count("1,234,567"), 2);
+    QCOMPARE(text.count("1,234,568"), 2);
+    QCOMPARE(text.count("-5,000"), 2);
+    QCOMPARE(text.count("2,464,135"), 2); // both totals
+    QCOMPARE(text.count("이영희E002"), 6);  // line 2 has no employee
+
+    const QString prefix = dir.filePath("page");
+    runTool("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, prefix});
+    Page page{QImage(prefix + ".png")};
+    QVERIFY2(!page.image.isNull(), "pdftoppm gave no picture (poppler-utils installed?)");
+    QCOMPARE(page.image.size(), QSize(1123, 794));
+    keepForALook({pdf, prefix + ".png"}, program + "-" + driverLabel(driver));
+
+    // Lines across the band: the headings' top and bottom, the bottom of each of
+    // the ten rows and of the totals; nothing across the page header.
+    QList<int> across;
+    for (int y : page.fullWidthRows())
+        if (across.isEmpty() || y > across.last() + 1)
+            across << y;
+    QList<int> expectedAcross{kHeadingsTop, kDetailTop - 1};
+    for (int row = 1; row <= 10; ++row)
+        expectedAcross << kDetailTop + row * kDetailHeight - 1;
+    expectedAcross << kSummaryTop + 43 - 1;
+    // Within a dot: the picture's rows do not fall on the layout's units.
+    QCOMPARE(across.size(), expectedAcross.size());
+    for (int i = 0; i < across.size(); ++i)
+        QVERIFY2(std::abs(across[i] - expectedAcross[i]) <= 1, qPrintable(QString::number(expectedAcross[i])));
+
+    // Frame and column lines down the headings and the rows; only the frame down the totals.
+    for (int x : {0, 151, 730, 889, 1046})
+        QVERIFY2(page.columnCoverage(x, kHeadingsTop + 1, kSummaryTop - 1) > 0.97, qPrintable(QString::number(x)));
+    for (int x : {0, 1046})
+        QVERIFY(page.columnCoverage(x, kSummaryTop + 1, kSummaryTop + 41) > 0.97);
+    for (int x : {151, 730, 889})
+        QCOMPARE(page.columnCoverage(x, kSummaryTop + 2, kSummaryTop + 40), 0.0);
+
+    // Amounts end at their right edges: the debit amount at 886, the credit amount at 1042.
+    auto rowTop = [](int row) { return kDetailTop + (row - 1) * kDetailHeight; };
+    for (int row : {1, 3, 7}) { // debit rows of lines 1, 2 and 4
+        QVERIFY(std::abs(page.inkRight(732, rowTop(row) + 3, 887, rowTop(row) + 44) - 885) <= 2);
+        QCOMPARE(page.inkRight(891, rowTop(row) + 3, 1044, rowTop(row) + 44), -1);
+    }
+    for (int row : {2, 4, 8}) { // credit rows
+        QCOMPARE(page.inkRight(732, rowTop(row) + 3, 887, rowTop(row) + 44), -1);
+        QVERIFY(std::abs(page.inkRight(891, rowTop(row) + 3, 1044, rowTop(row) + 44) - 1041) <= 2);
+    }
+    // Line 3's amount of 0 prints nothing; the two filler rows print nothing at all.
+    for (int row : {5, 6}) {
+        QCOMPARE(page.inkRight(732, rowTop(row) + 3, 887, rowTop(row) + 44), -1);
+        QCOMPARE(page.inkRight(891, rowTop(row) + 3, 1044, rowTop(row) + 44), -1);
+    }
+    for (int row : {9, 10})
+        for (auto [l, r] : {std::pair{2, 149}, {153, 728}, {732, 887}, {891, 1044}})
+            QCOMPARE(page.inkRight(l, rowTop(row) + 3, r, rowTop(row) + 44), -1);
+    // The totals: the debit total under the debit column, lower than the credit total.
+    QVERIFY(std::abs(page.inkRight(732, kSummaryTop + 20, 887, kSummaryTop + 40) - 884) <= 2);
+    QVERIFY(std::abs(page.inkRight(891, kSummaryTop + 3, 1044, kSummaryTop + 20) - 1041) <= 2);
+    QCOMPARE(page.inkRight(891, kSummaryTop + 24, 1044, kSummaryTop + 40), -1);
+}
+
+void TestPrint::layoutValuesPerProfile_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QList<int>>("values"); // shape3, shape2, shape4, shape6, shape1 (top, height); text11 left, width
+    QTest::newRow("Zov_Project7") << "Zov_Project7" << QList<int>{0, 46, 0, 46, -1, 47, -1, 48, -1, 48, 733, 154};
+    QTest::newRow("Zov_Project8") << "Zov_Project8" << QList<int>{1, 45, 0, 46, -1, 47, -1, 47, -1, 47, 733, 153};
+    QTest::newRow("Zov_Project9") << "Zov_Project9" << QList<int>{1, 45, 0, 47, 0, 46, -1, 47, -1, 47, 732, 154};
+}
+
+void TestPrint::layoutValuesPerProfile()
+{
+    QFETCH(QString, program);
+    QFETCH(QList<int>, values);
+    const Profile& profile = profileNamed(program);
+    EntryForm entry(profile);
+    PrintForm form(&entry);
+    QCOMPARE(fmQrZov_Project3.data(), &form);
+    QCOMPARE(form.QuickRep1->dataSet, entry.Print_Query);
+    QList<int> actual;
+    for (const char* name : {"QRShape3", "QRShape2", "QRShape4", "QRShape6", "QRShape1"}) {
+        auto* l = form.findChild<ReportVLine*>(name);
+        QVERIFY(l);
+        actual << l->top << l->height;
+    }
+    auto* amount = form.findChild<ReportControl*>("QRDBText11");
+    actual << amount->left << amount->width;
+    QCOMPARE(actual, values);
+
+    // The page: A4 landscape, 10 mm margins; header, headings, ten rows and
+    // totals fit between the margins.
+    const QPageLayout& page = form.QuickRep1->pageLayout;
+    QCOMPARE(page.pageSize().id(), QPageSize::A4);
+    QCOMPARE(page.orientation(), QPageLayout::Landscape);
+    QCOMPARE(page.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+    int height = 0;
+    for (const char* band : {"QRBand1", "ChildBand1", "QRBand3"})
+        height += form.findChild<ReportBand*>(band)->height;
+    height += 10 * form.findChild<ReportBand*>("QRBand2")->height;
+    QCOMPARE(height, 636);
+    QVERIFY(height <= page.paintRect(QPageLayout::Inch).height() * 96);
+    QCOMPARE(form.findChild<ReportLabel*>("QRLabel5")->text(), QString("대 체    전 표"));
+}
+
+void TestPrint::closingAPrintFormFreesIt()
+{
+    EntryForm entry(profileZov_Project8());
+    QPointer<PrintForm> older = new PrintForm(&entry);
+    QPointer<PrintForm> newest = new PrintForm(&entry);
+    QCOMPARE(fmQrZov_Project3, newest);
+    newest->close();
+    QVERIFY(!fmQrZov_Project3);
+    QTRY_VERIFY(!newest);
+    QVERIFY(older);
+    delete older;
+}
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"

@@ -1,0 +1,412 @@
+// A stored voucher through the real entry form: loading the chosen line from
+// the voucher list, changing its line pair and deleting it, on SQLite and
+// PostgreSQL.
+
+#include "TestSupport.h"
+
+#include "db/Query.h"
+#include "entry/EntryForm.h"
+#include "entry/Program.h"
+#include "text/sh_unit.h"
+#include "platform/DbGrid.h"
+#include "platform/Hint.h"
+#include "profiles/Profile.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kDate = QStringLiteral("2001-05-30");
+const QString kThreeLines = kDate + QStringLiteral("-00000001"); // lines 01, 02, 03
+const QString kOneLine = kDate + QStringLiteral("-00000002");    // line 01
+const QString kFourLines = kDate + QStringLiteral("-00000003");  // lines 01 .. 04
+
+void storeFixture(TestDatabase& database)
+{
+    const QStringList branches = {"'00000', '본사', '서울'", "'00001', '부산지점', '부산'"};
+    for (const QString& b : branches)
+        database.exec(QStringLiteral("insert into Kubun_Table (Kubun_Code, Kubun_Name, Kubun_JangSo) values (%1)").arg(b));
+    auto line = [&](const QString& number, const QString& bun, double amount) {
+        for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
+            database.insertVoucherRow(number, bun, side, kDate, QStringLiteral("00000"), QStringLiteral("A006"),
+                                      side == QLatin1String("01") ? QStringLiteral("손익") : QStringLiteral("상품매출"),
+                                      QStringLiteral("%1 %2 적요").arg(bun, side), amount);
+    };
+    line(kThreeLines, "01", 1000);
+    line(kThreeLines, "02", 1234567.6);
+    line(kThreeLines, "03", 0);
+    line(kOneLine, "01", 50);
+    for (const char* bun : {"01", "02", "03", "04"})
+        line(kFourLines, QLatin1String(bun), 400);
+    // Another program's voucher under another form kind is not listed.
+    database.insertVoucherRow(kDate + QStringLiteral("-00000004"), "01", "01", kDate, "00000", "A005");
+}
+
+// The operator types the date and moves on with the Insert button.
+void showDate(EntryForm* f, const QString& date = kDate)
+{
+    f->edDate->setFocus();
+    f->edDate->selectAll();
+    QTest::keyClicks(f->edDate, date);
+    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
+}
+
+int listRow(EntryForm* f, const QString& serialTtt)
+{
+    for (int r = 0; r < f->Query1->recordCount(); ++r) {
+        if (f->Query1->value(r, f->Query1->fieldIndex(QStringLiteral("serial_ttt"))).toString() == serialTtt)
+            return r;
+    }
+    return -1;
+}
+
+void clickListRow(EntryForm* f, const QString& serialTtt)
+{
+    const int row = listRow(f, serialTtt);
+    QVERIFY2(row >= 0, qPrintable(serialTtt));
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                      f->DBGrid1->visualRect(f->DBGrid1->model()->index(row, 2)).center());
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), serialTtt);
+}
+
+// A key as the window system delivers it: down and up each to the control
+// that has the focus at that moment.
+void pressKey(Qt::Key key)
+{
+    QTest::keyPress(QApplication::focusWidget(), key);
+    QTest::keyRelease(QApplication::focusWidget(), key);
+}
+
+// "v" visible, "a" aqua, "e" enabled, per panel: e.g. "vae" or "v" or "".
+QString panelStates(EntryForm* f)
+{
+    QStringList states;
+    for (LinePanel* p : f->panels) {
+        QString s;
+        if (p->isVisibleTo(f))
+            s += QLatin1Char('v');
+        if (p->color() == aquaColor())
+            s += QLatin1Char('a');
+        if (p->isEnabled())
+            s += QLatin1Char('e');
+        states << s;
+    }
+    return states.join(QLatin1Char(' '));
+}
+
+QList<QStringList> storedRows(TestDatabase& database, const QString& number)
+{
+    return database.rows(QStringLiteral("select Serial_Bun, Serial_CrDr, Ac_Text, Cr_Amt, Dr_Amt, End_Day"
+                                        " from Account_Zov_AA where Serial_Zov = '%1' order by Serial_Bun, Serial_CrDr")
+                             .arg(number));
+}
+
+} // namespace
+
+class TestVoucherEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void loadChosenLine_data();
+    void loadChosenLine();
+    void arrowDownLoadsTheRowArrivedAt_data() { addDriverRows(); }
+    void arrowDownLoadsTheRowArrivedAt();
+    void emptyListWarns_data() { addDriverRows(); }
+    void emptyListWarns();
+    void changeRewritesTheChosenPairOnly_data() { addDriverRows(); }
+    void changeRewritesTheChosenPairOnly();
+    void changeThatFindsNoRowsWritesNothing_data();
+    void changeThatFindsNoRowsWritesNothing();
+    void failedCheckOnADisabledLineKeepsTheFocus_data() { addDriverRows(); }
+    void failedCheckOnADisabledLineKeepsTheFocus();
+    void deleteLeavesTheOtherLines_data() { addDriverRows(); }
+    void deleteLeavesTheOtherLines();
+    void deleteOfTheLastLineGoesIdle_data() { addDriverRows(); }
+    void deleteOfTheLastLineGoesIdle();
+};
+
+void TestVoucherEdit::loadChosenLine_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("states");
+    for (const QString& d : drivers()) {
+        const QString l = driverLabel(d);
+        QTest::newRow(qPrintable(l + "/line 02 of three")) << d << kThreeLines + "02" << "v vae v ";
+        QTest::newRow(qPrintable(l + "/the only line")) << d << kOneLine + "01" << "vae   ";
+    }
+}
+
+void TestVoucherEdit::loadChosenLine()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, chosen);
+    QFETCH(QString, states);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    QCOMPARE(f->Query1->recordCount(), 8);
+    clickListRow(f, chosen);
+
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QVERIFY(f->SaveBtn->isEnabled() && f->DeleteBtn->isEnabled() && !f->InsertBtn->isEnabled());
+    QCOMPARE(f->edSerial->text(), chosen.left(19));
+    QCOMPARE(panelStates(f), states);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->DBGrid1));
+    LinePanel* p1 = f->panel(1);
+    QCOMPARE(p1->cr(Field::Ac_ZovName)->text(), QStringLiteral("손익"));
+    QCOMPARE(hintOf(p1->cr(Field::Ac_ZovName)), QStringLiteral("C손익"));
+    QCOMPARE(p1->dr(Field::Ac_Text)->text(), QStringLiteral("01 02 적요"));
+    QCOMPARE(p1->drSerialCrDr()->text(), QStringLiteral("02"));
+    if (chosen.startsWith(kThreeLines)) {
+        // A stored fraction is shown rounded, in the Hint and in the Text.
+        LinePanel* p2 = f->panel(2);
+        QCOMPARE(hintOf(p2->cr(Field::Cr_Amt)), QStringLiteral("1234568"));
+        QCOMPARE(p2->cr(Field::Cr_Amt)->text(), Str_AmountText(1234568));
+        QVERIFY(p2->cr(Field::Cr_Amt)->text().endsWith(QStringLiteral("1,234,568")));
+        QCOMPARE(hintOf(p2->dr(Field::Dr_Amt)), QStringLiteral("1234568"));
+        QCOMPARE(hintOf(p2->dr(Field::Cr_Amt)), QStringLiteral("0"));
+        QCOMPARE(p2->dr(Field::Cr_Amt)->text(), Str_AmountText(0));
+        QCOMPARE(f->panel(3)->cr(Field::Cr_Amt)->text(), Str_AmountText(0));
+    }
+}
+
+void TestVoucherEdit::arrowDownLoadsTheRowArrivedAt()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    // The server lists in no particular order: start on the first row.
+    clickListRow(f, f->Query1->value(0, f->Query1->fieldIndex(QStringLiteral("serial_ttt"))).toString());
+    for (int step = 1; step < f->Query1->recordCount(); ++step) {
+        pressKey(Qt::Key_Down);
+        QCOMPARE(f->Query1->recNo(), step);
+        const QString arrived = f->Query1->fieldAsString(QStringLiteral("serial_ttt"));
+        QCOMPARE(f->edSerial->text(), arrived.left(19));
+        const int line = arrived.right(2).toInt();
+        QVERIFY2(f->panel(line)->isEnabled() && f->panel(line)->color() == aquaColor(), qPrintable(panelStates(f)));
+        const int shown = arrived.startsWith(kThreeLines) ? 3 : arrived.startsWith(kOneLine) ? 1 : 4;
+        QCOMPARE(int(panelStates(f).count(QLatin1Char('v'))), shown);
+    }
+    QCOMPARE(log.texts(), QStringList());
+}
+
+void TestVoucherEdit::emptyListWarns()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f, QStringLiteral("2001-06-01"));
+    QCOMPARE(f->Query1->recordCount(), 0);
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+    QCOMPARE(panelStates(f), QStringLiteral("e e e e")); // hidden, nothing else touched
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Panel7));
+    QVERIFY(f->edSerial->text().isEmpty());
+
+    // A key in the empty list warns once: the focus has left before the key comes up.
+    log.clear();
+    f->DBGrid1->setFocus();
+    pressKey(Qt::Key_Down);
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+
+    // Save, Delete and (in mode "2") the list check come first.
+    for (QPushButton* b : {f->SaveBtn, f->DeleteBtn}) {
+        log.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Panel7));
+    }
+}
+
+void TestVoucherEdit::changeRewritesTheChosenPairOnly()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    const QList<QStringList> before = storedRows(database, kFourLines);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, kFourLines + QStringLiteral("03"));
+    LinePanel* p = f->panel(3);
+    QLineEdit* text = p->cr(Field::Ac_Text);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("changed debit"));
+    // The amount field shows the plain number when clicked in a stored line.
+    QTest::mouseClick(p->cr(Field::Cr_Amt), Qt::LeftButton);
+    QCOMPARE(p->cr(Field::Cr_Amt)->text(), QStringLiteral("400"));
+    QCOMPARE(p->dr(Field::Ac_Text)->text(), QStringLiteral("changed debit"));
+    QTest::keyClicks(p->cr(Field::Cr_Amt), QStringLiteral("1777"));
+    p->dr(Field::Ac_Text)->setText(QStringLiteral("credit's own"));
+    QTest::qWait(20); // End_Day of the changed rows differs from the others
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+
+    QCOMPARE(log.texts(), QStringList());
+    const QList<QStringList> after = storedRows(database, kFourLines);
+    QCOMPARE(after.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        if (after[i][0] != QLatin1String("03")) {
+            QCOMPARE(after[i], before[i]);
+            continue;
+        }
+        const bool debit = after[i][1] == QLatin1String("01");
+        QCOMPARE(after[i][2], debit ? QStringLiteral("changed debit") : QStringLiteral("credit's own"));
+        QCOMPARE(after[i][3], debit ? QStringLiteral("1777") : QStringLiteral("0"));
+        QCOMPARE(after[i][4], debit ? QStringLiteral("0") : QStringLiteral("1777"));
+        QVERIFY(after[i][5] != before[i][5]);
+    }
+    // The voucher is shown again as written, the list on the changed line.
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QCOMPARE(f->edSerial->text(), kFourLines);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), kFourLines + QStringLiteral("03"));
+    QCOMPARE(panelStates(f), QStringLiteral("v v vae v"));
+    QCOMPARE(p->dr(Field::Ac_Text)->text(), QStringLiteral("credit's own"));
+    QCOMPARE(hintOf(p->cr(Field::Cr_Amt)), QStringLiteral("1777"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
+}
+
+void TestVoucherEdit::changeThatFindsNoRowsWritesNothing_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("meanwhile");
+    for (const QString& d : drivers()) {
+        const QString l = driverLabel(d);
+        QTest::newRow(qPrintable(l + "/another date typed")) << d << "date";
+        QTest::newRow(qPrintable(l + "/line deleted by another program")) << d << "deleted";
+        QTest::newRow(qPrintable(l + "/credit row deleted by another program")) << d << "credit";
+    }
+}
+
+void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, meanwhile);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, kFourLines + QStringLiteral("03"));
+    if (meanwhile == QLatin1String("date")) {
+        // Typed, then straight into the list: the list keeps the old date.
+        f->edDate->setFocus();
+        f->edDate->selectAll();
+        QTest::keyClicks(f->edDate, QStringLiteral("2001-05-31"));
+        clickListRow(f, kFourLines + QStringLiteral("03"));
+        QCOMPARE(f->mode(), QStringLiteral("2"));
+    } else {
+        database.exec(QStringLiteral("delete from Account_Zov_AA where Serial_Zov = '%1' and Serial_Bun = '03'%2")
+                          .arg(kFourLines, meanwhile == QLatin1String("credit") ? QStringLiteral(" and Serial_CrDr = '02'")
+                                                                                : QString()));
+    }
+    const QList<QStringList> before = storedRows(database, kFourLines);
+    f->panel(3)->cr(Field::Ac_Text)->setText(QStringLiteral("lost?"));
+    f->panel(3)->dr(Field::Ac_Text)->setText(QStringLiteral("lost?"));
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+
+    QCOMPARE(log.texts().size(), 1);
+    QVERIFY2(log.texts().at(0).startsWith(QStringLiteral("3라인을 찾지 못해 수정하지 않았습니다.")), qPrintable(log.texts().at(0)));
+    QCOMPARE(storedRows(database, kFourLines), before);
+}
+
+void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    // Another program stored a line with an amount but without accounts.
+    const QString number = kDate + QStringLiteral("-00000005");
+    for (const QString side : {QStringLiteral("01"), QStringLiteral("02")}) {
+        database.insertVoucherRow(number, "01", side, kDate, "00000", "A006", QString(), QString(), 90);
+        database.insertVoucherRow(number, "02", side, kDate, "00000", "A006", QStringLiteral("손익"), QString(), 10);
+    }
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, number + QStringLiteral("02"));
+    QVERIFY(!f->panel(1)->isEnabled());
+    const QList<QStringList> before = storedRows(database, number);
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
+    QCOMPARE(storedRows(database, number), before);
+}
+
+void TestVoucherEdit::deleteLeavesTheOtherLines()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, kThreeLines + QStringLiteral("02"));
+    QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
+
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(database.rows(QStringLiteral("select Serial_Bun, Serial_CrDr from Account_Zov_AA where Serial_Zov = '%1'"
+                                          " order by Serial_Bun, Serial_CrDr")
+                               .arg(kThreeLines)),
+             (QList<QStringList>{{"01", "01"}, {"01", "02"}, {"03", "01"}, {"03", "02"}}));
+    // The list narrowed to the voucher, line 2's panel gone, still mode "2".
+    QCOMPARE(f->Query1->recordCount(), 2);
+    QVERIFY(listRow(f, kThreeLines + QStringLiteral("01")) >= 0 && listRow(f, kThreeLines + QStringLiteral("03")) >= 0);
+    QCOMPARE(panelStates(f), QStringLiteral("v ae v ")); // line 2 hidden as it was
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QVERIFY(f->edSerial->text().isEmpty());
+
+    // Again without choosing a line: nothing more goes.
+    QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("그리드의 레코드를 선택하세요....")});
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'").arg(kThreeLines))
+                 .toInt(),
+             4);
+}
+
+void TestVoucherEdit::deleteOfTheLastLineGoesIdle()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    storeFixture(database);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    showDate(f);
+    clickListRow(f, kOneLine + QStringLiteral("01"));
+    QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
+
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'").arg(kOneLine))
+                 .toInt(),
+             0);
+    QCOMPARE(f->mode(), QStringLiteral("1"));
+    QVERIFY(f->InsertBtn->isEnabled() && f->CloseBtn->isEnabled());
+    QVERIFY(!f->SaveBtn->isEnabled() && !f->DeleteBtn->isEnabled() && !f->PrintBtn->isEnabled());
+    QCOMPARE(panelStates(f), QStringLiteral("ve ve ve ve"));
+    QCOMPARE(f->Query1->recordCount(), 7);
+    QCOMPARE(listRow(f, kOneLine + QStringLiteral("01")), -1);
+    QVERIFY(f->panel(1)->cr(Field::Ac_ZovName)->text().isEmpty());
+}
+
+QTEST_MAIN(TestVoucherEdit)
+#include "tst_voucher_edit.moc"

@@ -1,0 +1,327 @@
+// Saving a new voucher through the real entry form: the checks with their
+// messages and focus, the rows written, the list afterwards, and what a
+// failure leaves behind (nothing) on SQLite and PostgreSQL.
+
+#include "TestSupport.h"
+
+#include "db/Query.h"
+#include "entry/EntryForm.h"
+#include "entry/Program.h"
+#include "lookup/LookupDialog.h"
+#include "platform/DbGrid.h"
+#include "platform/Hint.h"
+#include "profiles/Profile.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kDate = QStringLiteral("2001-05-30");
+
+// Fields filled as a hand-back from a lookup dialog fills them.
+void choose(QLineEdit* e, const QString& code, const QString& name)
+{
+    e->setText(name);
+    setHint(e, code);
+}
+
+// The operator's way to a new voucher: the date typed, Insert pressed, the
+// first account typed and left for the client field (which starts the
+// voucher), then the account chosen by a double click in its dialog.
+void startVoucher(ProgramForms& forms, const QString& date = kDate)
+{
+    EntryForm* f = forms.entry;
+    f->edDate->setFocus();
+    f->edDate->selectAll();
+    QTest::keyClicks(f->edDate, date);
+    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
+    QLineEdit* account = f->panel(1)->cr(Field::Ac_ZovName);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(account));
+    // Hangul arrives committed by the input method.
+    QInputMethodEvent hangul;
+    hangul.setCommitString(QStringLiteral("손익"));
+    QApplication::sendEvent(account, &hangul);
+    QTest::keyClick(account, Qt::Key_Tab);
+    QCOMPARE(f->mode(), QStringLiteral("3"));
+    LookupDialog* form1 = forms.dialogs[1];
+    QVERIFY(form1->isVisible());
+    QTest::mouseDClick(form1->DBGrid1->viewport(), Qt::LeftButton, {},
+                       form1->DBGrid1->visualRect(form1->DBGrid1->model()->index(0, 0)).center());
+    QVERIFY(!form1->isVisible());
+    QCOMPARE(account->text(), QStringLiteral("손익"));
+    QCOMPARE(hintOf(account), QStringLiteral("40101001000"));
+    QApplication::setActiveWindow(f);
+}
+
+// Types an amount into a line's debit amount field; the next focus move formats it.
+void typeAmount(EntryForm* f, int line, const QString& amount)
+{
+    QLineEdit* e = f->panel(line)->cr(Field::Cr_Amt);
+    e->setFocus();
+    QTest::keyClicks(e, amount);
+}
+
+void chooseAccounts(EntryForm* f, int line, bool debit = true, bool credit = true)
+{
+    if (debit)
+        choose(f->panel(line)->cr(Field::Ac_ZovName), QStringLiteral("40101001000"), QStringLiteral("손익"));
+    if (credit)
+        choose(f->panel(line)->dr(Field::Ac_ZovName), QStringLiteral("40201001000"), QStringLiteral("상품매출"));
+}
+
+int voucherRows(TestDatabase& database)
+{
+    return database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Date_Day = '%1'").arg(kDate)).toInt();
+}
+
+void pressSave(EntryForm* f) { QTest::mouseClick(f->SaveBtn, Qt::LeftButton); }
+
+} // namespace
+
+class TestVoucherSave : public QObject {
+    Q_OBJECT
+private slots:
+    void linesOneAndThree_data() { addDriverRows(); }
+    void linesOneAndThree();
+    void checksStopTheSave_data();
+    void checksStopTheSave();
+    void failureAtTheThirdInsertLeavesNothing_data() { addDriverRows(); }
+    void failureAtTheThirdInsertLeavesNothing();
+    void frozenSaverMakesTheSaveGiveUp_data() { addDriverRows(); }
+    void frozenSaverMakesTheSaveGiveUp();
+};
+
+void TestVoucherSave::linesOneAndThree()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver, true);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    startVoucher(*forms);
+    typeAmount(f, 1, QStringLiteral("1235"));
+    typeAmount(f, 3, QStringLiteral("1234567"));
+    chooseAccounts(f, 1, false, true);
+    chooseAccounts(f, 3);
+    choose(f->panel(3)->cr(Field::Buser_Name), QStringLiteral("B01"), QStringLiteral("관리부"));
+    f->panel(3)->cr(Field::Ac_Text)->setText(QStringLiteral("back\\slash '인용' 적요"));
+    // A client chosen and then emptied by the operator passes.
+    choose(f->panel(1)->cr(Field::Kubun_Name), QStringLiteral("S0001"), QString());
+    pressSave(f);
+
+    QCOMPARE(log.texts(), QStringList());
+    const QString number = kDate + QStringLiteral("-00000001");
+    const QList<QStringList> rows = database.rows(QStringLiteral(
+        "select Serial, Serial_Zov, Serial_Bun, Serial_CrDr, Month_Char, Year_Char, Date_Day, Kubun_Bon, Form_Kubun,"
+        " Ac_ZovCode, Ac_ZovName, Ac_Text, Buser_Code, Buser_Name, Cr_Amt, Dr_Amt"
+        " from Account_Zov_AA where Date_Day = '2001-05-30' order by Serial_Bun, Serial_CrDr"));
+    const QString key = QStringLiteral("AA*00000*3*") + number;
+    QCOMPARE(rows, (QList<QStringList>{
+        {key + "*01*A006*01", number, "01", "01", "05", "2001", kDate, "00000", "A006", "40101001000", "손익", "", "", "", "1235", "0"},
+        {key + "*01*A006*02", number, "01", "02", "05", "2001", kDate, "00000", "A006", "40201001000", "상품매출", "", "", "", "0", "1235"},
+        {key + "*03*A006*01", number, "03", "01", "05", "2001", kDate, "00000", "A006", "40101001000", "손익",
+         "back\\slash '인용' 적요", "B01", "관리부", "1234567", "0"},
+        // The credit row's description is its own field: not copied here since the debit one was never left.
+        {key + "*03*A006*02", number, "03", "02", "05", "2001", kDate, "00000", "A006", "40201001000", "상품매출", "", "",
+         "", "0", "1234567"},
+    }));
+    // Idle again, emptied, and the list on the last line written.
+    QCOMPARE(f->mode(), QStringLiteral("1"));
+    QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
+    QVERIFY(f->edSerial->text().isEmpty());
+    QVERIFY(f->panel(3)->cr(Field::Cr_Amt)->text().isEmpty());
+    QCOMPARE(f->Query1->recordCount(), 2);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), number + QStringLiteral("03"));
+    QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
+
+    // The next voucher of the date takes the next number.
+    startVoucher(*forms);
+    typeAmount(f, 1, QStringLiteral("5"));
+    chooseAccounts(f, 1);
+    pressSave(f);
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(database.scalar(QStringLiteral("select max(Serial_Zov) from Account_Zov_AA where Date_Day = '2001-05-30'"))
+                 .toString().trimmed(),
+             kDate + QStringLiteral("-00000002"));
+}
+
+void TestVoucherSave::checksStopTheSave_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    for (const QString& d : drivers()) {
+        auto row = [&](const char* name) {
+            return std::ref(QTest::newRow(qPrintable(driverLabel(d) + QLatin1Char('/') + QLatin1String(name))) << d);
+        };
+        row("line 3 without credit account") << "amount3 debit3" << "3라인에 계정과목을 등록 하세요...." << "edDR_Ac_ZovName_03";
+        row("line 3 without debit account") << "amount3 credit3" << "3라인에 계정과목을 등록 하세요...." << "edCR_Ac_ZovName_03";
+        row("account typed, not chosen") << "amount3 typed3 credit3" << "3라인에 계정과목을 등록 하세요...." << "edCR_Ac_ZovName_03";
+        row("department typed on a line without amount") << "typedDept2"
+                                                           << "2라인에 부서이름의 코드를 등록 하세요...." << "edCR_Buser_Name_02";
+        row("item typed on line 1") << "typedItem1" << "1라인에 아이템 명의 코드를 등록 하세요...." << "edCR_Item_Name_01";
+        row("description longer than its column") << "longText3 amount3 debit3 credit3"
+                                                   << "3라인 차변 적요이(가) 너무 깁니다. 200자까지 저장할 수 있습니다...."
+                                                   << "edCR_Ac_Text_03";
+        row("client name longer than its column, credit row") << "longClient3 amount3 debit3 credit3"
+                                                               << "3라인 대변 거래처및은행명이(가) 너무 깁니다. 200자까지 저장할 수 있습니다...."
+                                                               << "edDR_Kubun_Name_03";
+    }
+}
+
+void TestVoucherSave::checksStopTheSave()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDatabase database(driver, true);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    startVoucher(*forms);
+    typeAmount(f, 1, QStringLiteral("100"));
+    chooseAccounts(f, 1);
+    const QStringList steps = setup.split(QLatin1Char(' '));
+    if (steps.contains(QStringLiteral("amount3")))
+        typeAmount(f, 3, QStringLiteral("300"));
+    f->SaveBtn->setFocus(); // formats the amount typed last
+    if (steps.contains(QStringLiteral("debit3")))
+        chooseAccounts(f, 3, true, false);
+    if (steps.contains(QStringLiteral("credit3")))
+        chooseAccounts(f, 3, false, true);
+    if (steps.contains(QStringLiteral("typed3")))
+        f->panel(3)->cr(Field::Ac_ZovName)->setText(QStringLiteral("손익"));
+    if (steps.contains(QStringLiteral("typedDept2")))
+        f->panel(2)->cr(Field::Buser_Name)->setText(QStringLiteral("관리부"));
+    if (steps.contains(QStringLiteral("typedItem1")))
+        f->panel(1)->cr(Field::Item_Name)->setText(QStringLiteral("품목"));
+    // Hangul and an emoji: the limit counts characters, not bytes or UTF-16 units.
+    if (steps.contains(QStringLiteral("longText3"))) {
+        f->panel(1)->cr(Field::Ac_Text)->setText(QString(199, QChar(0xAC00)) + QStringLiteral("😀"));
+        f->panel(1)->dr(Field::Ac_Text)->setText(QString(200, QChar(0xAC00)));
+        f->panel(3)->cr(Field::Ac_Text)->setText(QString(200, QChar(0xAC00)) + QStringLiteral("😀"));
+    }
+    if (steps.contains(QStringLiteral("longClient3")))
+        choose(f->panel(3)->dr(Field::Kubun_Name), QStringLiteral("S0001"), QString(201, QLatin1Char('x')));
+    pressSave(f);
+
+    QCOMPARE(log.texts(), QStringList{message});
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(f->mode(), QStringLiteral("3"));
+    QCOMPARE(voucherRows(database), 0);
+    QVERIFY(!f->panel(1)->cr(Field::Cr_Amt)->text().isEmpty());
+    // The lines left without an amount were set to "0"; that is all a failed check changes.
+    QCOMPARE(f->panel(4)->cr(Field::Cr_Amt)->text(), QStringLiteral("0"));
+    QCOMPARE(f->panel(4)->dr(Field::Dr_Amt)->text(), QStringLiteral("0"));
+}
+
+void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver, true);
+    // The server refuses a row whose description says so: the third insert
+    // of a voucher whose line 2 carries it.
+    if (database.isPostgres()) {
+        database.exec(QStringLiteral(
+            "create function refuse_row() returns trigger language plpgsql as $$ begin"
+            " if rtrim(new.Ac_Text) = 'refuse' then raise exception 'row refused by the server'; end if;"
+            " return new; end $$"));
+        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA for each row"
+                                     " execute function refuse_row()"));
+    } else {
+        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA"
+                                     " when rtrim(new.Ac_Text) = 'refuse'"
+                                     " begin select raise(abort, 'row refused by the server'); end"));
+    }
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    startVoucher(*forms);
+    for (int line : {1, 2, 3})
+        typeAmount(f, line, QString::number(line * 100));
+    for (int line : {1, 2, 3})
+        chooseAccounts(f, line);
+    f->panel(2)->cr(Field::Ac_Text)->setText(QStringLiteral("refuse"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        log.clear();
+        pressSave(f);
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.messages.at(0).first, msg::Kind::Error);
+        QVERIFY2(log.texts().at(0).contains(QStringLiteral("row refused by the server")), qPrintable(log.texts().at(0)));
+        QVERIFY2(!log.texts().at(0).contains(QStringLiteral("Unable to free")), qPrintable(log.texts().at(0)));
+        QCOMPARE(voucherRows(database), 0);
+        // The operator's voucher is still on screen, unnumbered.
+        QCOMPARE(f->mode(), QStringLiteral("3"));
+        QVERIFY(f->edSerial->text().isEmpty());
+        QCOMPARE(f->panel(2)->cr(Field::Ac_Text)->text(), QStringLiteral("refuse"));
+        QCOMPARE(hintOf(f->panel(3)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+    if (database.isPostgres()) {
+        // Nothing was left prepared on the program's connection by the failures.
+        db::Query prepared(QStringLiteral("Query_Sql"));
+        prepared.setSql({QStringLiteral("select count(*) as n from pg_prepared_statements"),
+                         QStringLiteral("where statement not like '%pg_prepared_statements%'")});
+        prepared.open();
+        QCOMPARE(prepared.fieldAsInteger(QStringLiteral("n")), 0);
+    }
+    // Mended, the same screen saves with the number the failures left free.
+    f->panel(2)->cr(Field::Ac_Text)->setText(QStringLiteral("accepted"));
+    log.clear();
+    pressSave(f);
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(voucherRows(database), 6);
+    QCOMPARE(database.scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA where Serial_Zov = '%1'")
+                                 .arg(kDate + QStringLiteral("-00000001")))
+                 .toInt(),
+             1);
+}
+
+void TestVoucherSave::frozenSaverMakesTheSaveGiveUp()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver, true);
+    MessageLog log;
+    auto forms = startForms(profileZov_Project8());
+    EntryForm* f = forms->entry;
+    startVoucher(*forms);
+    typeAmount(f, 1, QStringLiteral("700"));
+    chooseAccounts(f, 1);
+
+    // Another program froze in the middle of a save of the same date.
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    holder.setProcessEnvironment(env);
+    holder.start(QStringLiteral(ZOV_ALLOT_WORKER), {QStringLiteral("--hold"), kDate, QStringLiteral("120")});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+
+    pressSave(f);
+    // The save gave up while the frozen program still holds on.
+    QCOMPARE(holder.state(), QProcess::Running);
+    QCOMPARE(log.messages.size(), 1);
+    QVERIFY2(log.texts().at(0).contains(QStringLiteral("기다렸으나")), qPrintable(log.texts().at(0)));
+    QCOMPARE(voucherRows(database), 0);
+    QCOMPARE(f->mode(), QStringLiteral("3"));
+    QCOMPARE(hintOf(f->panel(1)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
+
+    // Once it is gone, the same screen saves.
+    holder.kill();
+    holder.waitForFinished();
+    log.clear();
+    pressSave(f);
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(voucherRows(database), 2);
+}
+
+QTEST_MAIN(TestVoucherSave)
+#include "tst_voucher_save.moc"
