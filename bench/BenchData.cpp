@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/SqlScript.h"
 #include "entry/PrintStatements.h"
+#include "entry/VoucherStatements.h"
 #include "entry/VoucherNumber.h"
 #include "platform/Errors.h"
 
@@ -204,41 +205,33 @@ void execAll(QSqlDatabase& c, const QStringList& statements)
 // with the keys the forms bind.
 QList<KeyStatement> keyStatements(const Case& c)
 {
-    const QString bon = QStringLiteral("%1").arg(c.branch, 5, 10, QLatin1Char('0'));
+    const QString bon = c.bon();
+    const QString kind = QStringLiteral("A006");
+    QMap<QString, QString> change{{QStringLiteral("tbSerial"), c.date + c.number + c.line + QStringLiteral("01")},
+                                  {QStringLiteral("tbAc_Text"), QStringLiteral("수정")},
+                                  {QStringLiteral("tbCr_Amt"), QStringLiteral("1000")},
+                                  {QStringLiteral("tbDr_Amt"), QStringLiteral("0")},
+                                  {QStringLiteral("tbEnd_Day"), c.date + QStringLiteral(" 12:00:00")}};
+    // The code and name columns: tbAc_ZovCode, tbItem_Code, ...
+    for (const char* column : {"Ac_Zov", "Item_", "Kubun_", "Project_", "Buser_", "Sawon_"}) {
+        const QString prefix = QStringLiteral("tb") + QLatin1String(column);
+        change.insert(prefix + QStringLiteral("Code"), QString());
+        change.insert(prefix + QStringLiteral("Name"), QString());
+    }
     return {
-        {QStringLiteral("panel load"),
-         {QStringLiteral("select *"), QStringLiteral("From   Account_Zov_AA"),
-          QStringLiteral("where  rtrim(Date_Day) + rtrim(kubun_bon)   =    :tbDayBon"),
-          QStringLiteral("and  rtrim(serial_zov) =  :tbSerial_zov      and  rtrim(kubun_zov) = '3'"),
-          QStringLiteral("and  Form_Kubun = 'A006'"), QStringLiteral("order  by  serial_bun,  serial_crdr")},
+        {QStringLiteral("panel load"), vouchersql::panelLoadSql(kind),
          {{QStringLiteral("tbDayBon"), c.date + bon}, {QStringLiteral("tbSerial_zov"), c.number}},
          false},
-        {QStringLiteral("line numbers"),
-         {QStringLiteral("select DISTINCT serial_bun"), QStringLiteral("From   Account_Zov_AA"),
-          QStringLiteral("where  rtrim(serial_zov)    = :tbSerial_zov   and  rtrim(kubun_zov) = '3'"),
-          QStringLiteral("and  rtrim(date_day) = :tbSerial_day   and  Form_Kubun = 'A006'")},
+        {QStringLiteral("line numbers"), vouchersql::lineNumbersSql(kind),
          {{QStringLiteral("tbSerial_zov"), c.number}, {QStringLiteral("tbSerial_day"), c.date}},
          false},
         {QStringLiteral("print count"), printsql::printCountSql(),
          {{QStringLiteral("tbDateDay"), c.date}, {QStringLiteral("tbKubunBon"), bon}, {QStringLiteral("tbSerialZov"), c.number}},
          false},
-        {QStringLiteral("remaining rows"),
-         {QStringLiteral("   Select    Count(*)  As    Serial"), QStringLiteral("   From      Account_Zov_AA"),
-          QStringLiteral("   Where     rtrim(Serial_Zov) = :tbSerial")},
-         {{QStringLiteral("tbSerial"), c.number}},
-         false},
-        {QStringLiteral("delete line (rolled back)"),
-         {QStringLiteral("   Delete"), QStringLiteral("   From    Account_Zov_AA"),
-          QStringLiteral("   Where   rtrim(Serial_Zov) + rtrim(Serial_Bun) = :tbSerial")},
-         {{QStringLiteral("tbSerial"), c.number + c.line}},
+        {QStringLiteral("remaining rows"), vouchersql::remainingRowsSql(), {{QStringLiteral("tbSerial"), c.number}}, false},
+        {QStringLiteral("delete line (rolled back)"), vouchersql::deleteSql(), {{QStringLiteral("tbSerial"), c.number + c.line}},
          true},
-        {QStringLiteral("change row (rolled back)"),
-         {QStringLiteral("  Update  Account_Zov_AA"), QStringLiteral("          Set  Ac_Text      = :tbAc_Text,"),
-          QStringLiteral("               Cr_Amt       = :tbCr_Amt"),
-          QStringLiteral("  Where   rtrim(Date_Day) + rtrim(Serial_Zov) + rtrim(Serial_Bun) + rtrim(Serial_CrDr) = :tbSerial")},
-         {{QStringLiteral("tbAc_Text"), QStringLiteral("수정")}, {QStringLiteral("tbCr_Amt"), QStringLiteral("1000")},
-          {QStringLiteral("tbSerial"), c.date + c.number + c.line + QStringLiteral("01")}},
-         true},
+        {QStringLiteral("change row (rolled back)"), vouchersql::updateSql(), change, true},
     };
 }
 
@@ -263,40 +256,30 @@ Row newVoucherRow(const QString& date, const QString& bon, const QString& number
     return r;
 }
 
+NewVoucher newVoucher(const QString& date, const QString& bon, int lines)
+{
+    NewVoucher v{date, bon, QStringLiteral("A006"), {}};
+    for (int line = 1; line <= lines; ++line) {
+        VoucherLine l;
+        l.lineText = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+        for (VoucherRowValues* side : {&l.debit, &l.credit}) {
+            const Account& a = kAccounts[(line + (side == &l.credit ? 9 : 0)) % 20];
+            side->Ac_ZovCode = QString::fromLatin1(a.code);
+            side->Ac_ZovName = QString::fromUtf8(a.name);
+            side->Ac_Text = QString::fromUtf8(kTexts[line]);
+        }
+        l.debit.Cr_Amt = 125000;
+        l.credit.Dr_Amt = 125000;
+        v.lines << l;
+    }
+    return v;
+}
+
 void saveVoucher(const QString& date, const QString& bon, int lines)
 {
-    static const QString columns = QString::fromLatin1(kColumns);
-    QString params;
-    for (const QString& column : columns.split(QLatin1Char(','))) {
-        if (!params.isEmpty())
-            params += QStringLiteral(", ");
-        params += QStringLiteral(":tb") + column.trimmed();
-    }
     db::Query queryMax(QStringLiteral("Query_Max"));
     db::Query querySql(QStringLiteral("Query_Sql"));
-    db::AllotmentTransaction allotment(date);
-    const QString number = nextVoucherNumber(queryMax, date);
-    for (int line = 1; line <= lines; ++line) {
-        const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
-        for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
-            const Row r = newVoucherRow(date, bon, number, line, side);
-            querySql.setSql({QStringLiteral("Insert Into Account_Zov_AA (%1)").arg(columns),
-                             QStringLiteral("Values (%1)").arg(params)});
-            const QVariantList v = values(r);
-            const QStringList names = columns.split(QLatin1Char(','));
-            for (int i = 0; i < names.size(); ++i) {
-                const QString name = QStringLiteral("tb") + names.at(i).trimmed();
-                if (i == 28)
-                    querySql.setDateTime(name, QDateTime::currentDateTime());
-                else if (v.at(i).typeId() == QMetaType::Double)
-                    querySql.setFloat(name, v.at(i).toDouble());
-                else
-                    querySql.setText(name, v.at(i).toString());
-            }
-            querySql.execSql();
-        }
-    }
-    allotment.commit();
+    saveNewVoucher(queryMax, querySql, newVoucher(date, bon, lines));
 }
 
 double medianMs(int runs, const std::function<void()>& fn)

@@ -3,6 +3,8 @@
 // here or reused from an earlier run), the statements the entry form sends
 // for one date and branch, and timing helpers.
 
+#include "entry/VoucherStore.h"
+
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -61,8 +63,10 @@ struct KeyStatement {
 // with the keys the forms bind.
 QList<KeyStatement> keyStatements(const Case& c);
 
-// A save of a new voucher as the entry form does it: the date's allotment,
-// the number, then the debit and credit row of each line, one statement each.
+// A new Zov_Project8 voucher of `lines` lines with an amount each.
+NewVoucher newVoucher(const QString& date, const QString& bon, int lines);
+// Saves it through the program's own save routine: the date's allotment, the
+// number, then the debit and credit row of each line, one statement each.
 void saveVoucher(const QString& date, const QString& bon, int lines);
 
 // Median of `runs` timed calls after one warm-up call, in ms.

@@ -24,6 +24,8 @@
 #include "entry/PrintStatements.h"
 #include "entry/Program.h"
 #include "entry/VoucherNumber.h"
+#include "entry/VoucherStatements.h"
+#include "entry/VoucherStore.h"
 #include "lookup/LookupStatements.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
@@ -240,17 +242,8 @@ struct Statement {
     std::function<Params(int run)> paramsForRun;
 };
 
-const QStringList kInsert = {
-    QStringLiteral("Insert Into Account_Zov_AA (Serial, Serial_Zov, Serial_Bun, Serial_CrDr, Month_Char, Year_Char,"),
-    QStringLiteral("  Date_Day, Table_Kubun, Kubun_Bon, Kubun_Zov, Kubun_Amt, Form_Kubun, Giel_Serial, Ac_ZovCode,"),
-    QStringLiteral("  Ac_ZovName, Ac_Text, Item_Code, Item_Name, Kubun_Code, Kubun_Name, Project_Code, Project_Name,"),
-    QStringLiteral("  Buser_Code, Buser_Name, Sawon_Code, Sawon_Name, Cr_Amt, Dr_Amt, End_Day)"),
-    QStringLiteral("Values (:tbSerial, :tbSerial_Zov, :tbSerial_Bun, :tbSerial_CrDr, :tbMonth_Char, :tbYear_Char,"),
-    QStringLiteral("  :tbDate_Day, :tbTable_Kubun, :tbKubun_Bon, :tbKubun_Zov, :tbKubun_Amt, :tbForm_Kubun, :tbGiel_Serial,"),
-    QStringLiteral("  :tbAc_ZovCode, :tbAc_ZovName, :tbAc_Text, :tbItem_Code, :tbItem_Name, :tbKubun_Code, :tbKubun_Name,"),
-    QStringLiteral("  :tbProject_Code, :tbProject_Name, :tbBuser_Code, :tbBuser_Name, :tbSawon_Code, :tbSawon_Name,"),
-    QStringLiteral("  :tbCr_Amt, :tbDr_Amt, :tbEnd_Day)"),
-};
+// The entry form's insert of one voucher row.
+const QStringList kInsert = vouchersql::insertSql();
 
 // The insert's values for one row, named as the entry form binds them.
 Params insertParams(const bench::Row& r)
@@ -278,8 +271,9 @@ QList<Statement> statements(const Case& c, const QStringList& voucherList, const
          {}},
         {QStringLiteral("voucher list"), voucherList, {{QStringLiteral("tbDKubun"), pattern}}},
         {QStringLiteral("voucher number"),
+         // As nextVoucherNumber() sends it.
          {QStringLiteral("Select  Serial_Max = max(Serial_Zov)"), QStringLiteral("From    Account_Zov_AA"),
-          QStringLiteral("Where   Date_Day = :tbDate_Day")},
+          QStringLiteral("Where   rtrim(Date_Day) = :tbDate_Day")},
          {{QStringLiteral("tbDate_Day"), c.date}}},
     };
     Statement insert{QStringLiteral("insert (rolled back)"), kInsert, {}, true};
@@ -436,17 +430,10 @@ double residentMb()
 
 // ---- saves per date (child processes) -----------------------------------------------
 
-// One save as the allotment test's worker does it: number, then the debit and
-// credit row of line "01", in one allotment transaction.
+// One save of a voucher of one line (two rows) through the program's save routine.
 void saveOneLine(db::Query& queryMax, db::Query& querySql, const QString& date, const QString& bon)
 {
-    db::AllotmentTransaction allotment(date);
-    const QString number = nextVoucherNumber(queryMax, date);
-    for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
-        Statement s{QString(), kInsert, {}, true};
-        runProgram(querySql, s, insertParams(newVoucherRow(date, bon, number, 1, side)));
-    }
-    allotment.commit();
+    saveNewVoucher(queryMax, querySql, newVoucher(date, bon, 1));
 }
 
 // --save-worker DATE START_MS SECONDS INTERVAL_MS: saves until the time is up,
@@ -672,7 +659,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
             form.cbKubun->setCurrentIndex(4);
         }
         std::vector<double> programMs, bareMs, commitMs, requeryMs;
-        const QString maxText = db::adaptSql(QStringLiteral("Select  Serial_Max = max(Serial_Zov)\nFrom    Account_Zov_AA\nWhere   Date_Day = :tbDate_Day"), dialect);
+        const QString maxText = db::adaptSql(QStringLiteral("Select  Serial_Max = max(Serial_Zov)\nFrom    Account_Zov_AA\nWhere   rtrim(Date_Day) = :tbDate_Day"), dialect);
         const QString insertText = db::adaptSql(kInsert.join(QLatin1Char('\n')), dialect);
         const QString listText = db::adaptSql(voucherList.join(QLatin1Char('\n')), dialect);
         const QString saveDate = QStringLiteral("2030-06-01");
@@ -689,7 +676,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
 
             t.start();
             if (pg) {
-                bare->exec(QStringLiteral("BEGIN"));
+                bare->exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
                 bare->run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"), {{QStringLiteral("date"), saveDate}});
             } else {
                 bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
