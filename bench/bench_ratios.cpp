@@ -524,7 +524,10 @@ double startupMs(const QString& what, const QString& aliasPath)
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_paint"), {what});
+    if (what == QLatin1String("bare label"))
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_label_window"), {});
+    else
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_paint"), {what});
     p.waitForFinished(30000);
     const double elapsed = elapsedMs(t);
     if (p.exitCode() != 0)
@@ -786,17 +789,21 @@ void benchStartup(const QString& dir, int runs)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_startup"));
     const QString aliasPath = writeAlias(dir, QStringLiteral("QSQLITE"), file);
-    std::vector<double> program, label;
+    std::vector<double> program, label, bareLabel;
     startupMs(QStringLiteral("program"), aliasPath);  // warms the file and font caches
     for (int i = 0; i < runs; ++i) {
         program.push_back(startupMs(QStringLiteral("program"), aliasPath));
         label.push_back(startupMs(QStringLiteral("label"), aliasPath));
+        bareLabel.push_back(startupMs(QStringLiteral("bare label"), aliasPath));
     }
     out(QString());
     out(QStringLiteral("== start-up to the first paint (demo database, %1 runs each, alternating, QT_QPA_PLATFORM=%2)")
             .arg(runs)
             .arg(qEnvironmentVariable("QT_QPA_PLATFORM")));
-    report(QStringLiteral("Zov_Project8 against one label"), median(program), median(label));
+    report(QStringLiteral("Zov_Project8 against one label"), median(program), median(label),
+           QStringLiteral("the label in a program linked as Zov_Project8"));
+    report(QStringLiteral("  against a Widgets-only label"), median(program), median(bareLabel),
+           QStringLiteral("the label in a program linking Qt Widgets alone"));
 }
 
 } // namespace
