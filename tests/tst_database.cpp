@@ -43,6 +43,8 @@ private slots:
     void parameterRules();
     void readsTrimmedTextsAndWholeResults_data() { addDriverRows(); }
     void readsTrimmedTextsAndWholeResults();
+    void readsAndWritesEachKindOfValue_data() { addDriverRows(); }
+    void readsAndWritesEachKindOfValue();
     void statementRunsAgainWithNewValues_data() { addDriverRows(); }
     void statementRunsAgainWithNewValues();
     void lostSessionIsReopened();
@@ -209,6 +211,42 @@ void TestDatabaseLayer::readsTrimmedTextsAndWholeResults()
     for (q.first(); !q.eof(); q.next())
         ++n;
     QCOMPARE(n, 300);
+}
+
+// Values come back as the forms read them, whatever each server sends: texts
+// without padding, numbers, date-times, NULL as empty; an unset text is NULL.
+void TestDatabaseLayer::readsAndWritesEachKindOfValue()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    database.insertVoucherRow("2001-05-30-00000001", "01", "01", "2001-05-30", "00000", "A006", "1010100", "현금 대체  ", 1234.5);
+    database.exec("UPDATE Account_Zov_AA SET End_Day = '2001-05-30 13:45:07', Item_Code = NULL");
+
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select Serial_Zov, Ac_Text, Cr_Amt, Dr_Amt, End_Day, Item_Code, cnt = (select count(*) from Account_Zov_AA)",
+              "from Account_Zov_AA where rtrim(Serial_Zov) = :tbSerial"});
+    q.setText("tbSerial", "2001-05-30-00000001");
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.fieldAsString("serial_zov"), QString("2001-05-30-00000001"));
+    QCOMPARE(q.fieldAsString("Ac_Text"), QString("현금 대체"));
+    QCOMPARE(q.fieldAsFloat("Cr_Amt"), 1234.5);
+    QCOMPARE(q.fieldAsString("Cr_Amt"), QString("1234.5"));
+    QCOMPARE(q.fieldAsString("Dr_Amt"), QString("0"));
+    QCOMPARE(q.fieldAsString("End_Day"), QString("2001-05-30 13:45:07"));
+    QCOMPARE(q.fieldAsString("Item_Code"), QString());
+    QCOMPARE(q.fieldAsFloat("Item_Code"), 0.0);
+    QCOMPARE(q.fieldAsInteger("cnt"), 1);
+
+    db::Query w(QStringLiteral("Query_Sql"));
+    for (const QString& name : {QString(), QStringLiteral("")}) {
+        w.setSql({"Insert Into Kubun_Table (Kubun_Code, Kubun_Name, Kubun_JangSo) Values (:tbCode, :tbName, '')"});
+        w.setText("tbCode", name.isNull() ? QStringLiteral("00001") : QStringLiteral("00002"));
+        w.setText("tbName", name);
+        QCOMPARE(w.execSql(), 1);
+    }
+    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name is null").toInt(), 1);
+    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name is not null").toInt(), 1);
 }
 
 // A text is prepared once on the session and runs again with new values, from

@@ -39,8 +39,6 @@ struct SqlTextTree {
         t->m_text = text;
         t->m_lines = lines;
         t->m_parameters = parameterNames(text);
-        for (const QString& p : t->m_parameters)
-            t->m_placeholders.push_back(QLatin1Char(':') + p);
         return t;
     }
 };
@@ -85,6 +83,9 @@ const QString& SqlText::adapted(Dialect dialect) const
 // ---- prepared statements ----------------------------------------------------------
 
 namespace prepared {
+
+// After a failed statement: lets every prepared statement go.
+void discardAfterFailure(QSqlDatabase& connection);
 
 QVariant Result::value(int row, int column) const
 {
@@ -565,8 +566,6 @@ bool sessionLost(const QSqlDatabase& connection)
     PGconn* pg = pgConnection(connection);
     return pg && client::pq().PQstatus(pg) == CONNECTION_BAD;
 }
-
-int count() { return int(cache().statements.size()); }
 
 } // namespace prepared
 } // namespace db

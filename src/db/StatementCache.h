@@ -7,13 +7,14 @@
 // costs one lookup of that line.
 //
 // Prepared statements: each statement is prepared once per connection, keyed
-// by its adapted text, and run again with new values, through the client
-// library under Qt's driver (the SQLite C API, libpq): on PostgreSQL one
-// round trip per run instead of PREPARE, EXECUTE and DEALLOCATE, and on both
-// no per-run work on column descriptions that the statement object never uses. After a
-// failure every prepared statement is let go: at once when the session can
-// take it, otherwise (inside a failed transaction, which refuses DEALLOCATE)
-// as soon as that transaction has ended, so nothing stays prepared behind.
+// by its text, and run again with new values, through the client library
+// under Qt's driver (the SQLite C API, libpq) on the driver's own connection:
+// on PostgreSQL one round trip per run instead of PREPARE, EXECUTE and
+// DEALLOCATE, and on both no per-run work on column descriptions that the
+// statement object never uses. After a failure every prepared statement is
+// let go: at once when the session can take it, otherwise (inside a failed
+// transaction, which refuses DEALLOCATE) as soon as that transaction has
+// ended, so nothing stays prepared behind.
 //
 // Everything here runs on the one thread that runs the statements.
 
@@ -34,8 +35,6 @@ public:
     const QString& text() const { return m_text; }
     // The parameter names (":name" without the colon), each once, in order.
     const QStringList& parameters() const { return m_parameters; }
-    // The same names with their colon, as the driver binds them.
-    const QStringList& placeholders() const { return m_placeholders; }
     // The text as the server of `dialect` takes it.
     const QString& adapted(Dialect dialect) const;
 
@@ -49,7 +48,6 @@ private:
     QString m_text;
     int m_lines = 0;
     QStringList m_parameters;
-    QStringList m_placeholders;
     mutable QString m_adapted[2];       // by Dialect
     mutable bool m_isAdapted[2] = {};
     mutable QHash<QString, std::shared_ptr<const SqlText>> m_next;
@@ -107,9 +105,6 @@ private:
 // A DbError with the server's reason when the server refuses it.
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
 
-// After a failed statement: lets every prepared statement go (see above).
-void discardAfterFailure(QSqlDatabase& connection);
-
 // Lets go what a failed transaction kept; call after its rollback.
 void releaseDiscarded(QSqlDatabase& connection);
 
@@ -123,9 +118,6 @@ void forgetAll();
 // Whether a PostgreSQL session was dropped by the server or the network
 // (Qt still calls it open).
 bool sessionLost(const QSqlDatabase& connection);
-
-// How many statements the cache holds prepared (for checks).
-int count();
 
 } // namespace prepared
 } // namespace db
