@@ -17,14 +17,16 @@ void* loaded(const char* soname)
     return handle;
 }
 
+// Never freed: prepared statements are still let go while the process ends,
+// after function-local objects of this file would be gone.
 template <typename Api, typename Fill>
-const Api& resolve(std::unique_ptr<Api>& api, const char* soname, Fill fill)
+const Api& resolve(const Api*& api, const char* soname, Fill fill)
 {
     if (!api) {
         auto made = std::make_unique<Api>();
         void* handle = loaded(soname);
         fill(*made, handle);
-        api = std::move(made);
+        api = made.release();
     }
     return *api;
 }
@@ -43,13 +45,13 @@ void* symbol(void* handle, const char* name)
 
 const Pq& pq()
 {
-    static std::unique_ptr<Pq> api;
+    static const Pq* api = nullptr;
     return resolve(api, "libpq.so.5", [](Pq& api, void* handle) { ZOV_PQ_FUNCTIONS(ZOV_CLIENT_RESOLVE) });
 }
 
 const Sqlite& sqlite()
 {
-    static std::unique_ptr<Sqlite> api;
+    static const Sqlite* api = nullptr;
     return resolve(api, "libsqlite3.so.0", [](Sqlite& api, void* handle) { ZOV_SQLITE_FUNCTIONS(ZOV_CLIENT_RESOLVE) });
 }
 

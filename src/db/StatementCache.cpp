@@ -418,6 +418,19 @@ struct Cache {
     // transaction to end.
     std::vector<std::shared_ptr<Prepared>> discarded;
     int made = 0;
+
+    // The statements' session is gone (lost, closed, or the process ends):
+    // nothing to free on a server.
+    void sessionGone()
+    {
+        for (auto& e : statements)
+            e.statement->sessionGone();
+        for (auto& p : discarded)
+            p->sessionGone();
+        statements.clear();
+        discarded.clear();
+    }
+    ~Cache() { sessionGone(); }
 };
 
 Cache& cache()
@@ -550,13 +563,7 @@ void closing(QSqlDatabase& connection)
 void forgetAll()
 {
     Cache& c = cache();
-    // The statements of a lost or closed session ended with it on the server.
-    for (auto& e : c.statements)
-        e.statement->sessionGone();
-    for (auto& p : c.discarded)
-        p->sessionGone();
-    c.statements.clear();
-    c.discarded.clear();
+    c.sessionGone();
     c.driver.clear();
     c.handle = nullptr;
 }
