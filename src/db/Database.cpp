@@ -81,9 +81,10 @@ QSqlDatabase openConnection()
     if (currentDialect() == Dialect::PostgreSQL) {
         // A frozen or half-dead instance holding a lock would otherwise keep
         // every other writer waiting forever; SQLite has its busy timeout.
-        // Statements stay prepared on the session, and a plan made once for
-        // any value cannot use the trigram indexes for a pattern it has not
-        // seen (the voucher list, the lookups): plan every run for its values.
+        // Statements stay prepared on the session; a plan made once for any
+        // value is blind to the '%...%' pattern of the voucher list and the
+        // lookups (half again slower on the list here): plan every run for
+        // its values, as a statement prepared afresh each time was.
         QSqlQuery q(d);
         if (!q.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kLockWaitSeconds)) ||
             !q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan")))
