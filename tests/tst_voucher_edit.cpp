@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
 
 using namespace testsupport;
 
@@ -81,6 +82,26 @@ void pressKey(Qt::Key key)
 }
 
 // "v" visible, "a" aqua, "e" enabled, per panel: e.g. "vae" or "v" or "".
+// The fixture on one server and the entry form showing a date; rows stored
+// by `more` are there before the form starts.
+struct Screen {
+    explicit Screen(const QString& driver, const QString& date = kDate,
+                    const std::function<void(TestDatabase&)>& more = {})
+        : database(driver)
+    {
+        storeFixture(database);
+        if (more)
+            more(database);
+        forms = startForms(profileZov_Project8());
+        f = forms->entry;
+        showDate(f, date);
+    }
+    TestDatabase database;
+    MessageLog log;
+    std::unique_ptr<ProgramForms> forms;
+    EntryForm* f = nullptr;
+};
+
 QString panelStates(EntryForm* f)
 {
     QStringList states;
@@ -144,12 +165,10 @@ void TestVoucherEdit::loadChosenLine()
     QFETCH(QString, driver);
     QFETCH(QString, chosen);
     QFETCH(QString, states);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     QCOMPARE(f->Query1->recordCount(), 8);
     clickListRow(f, chosen);
 
@@ -180,12 +199,10 @@ void TestVoucherEdit::loadChosenLine()
 void TestVoucherEdit::arrowDownLoadsTheRowArrivedAt()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     // The server lists in no particular order: start on the first row.
     clickListRow(f, f->Query1->value(0, f->Query1->fieldIndex(QStringLiteral("serial_ttt"))).toString());
     for (int step = 1; step < f->Query1->recordCount(); ++step) {
@@ -204,12 +221,9 @@ void TestVoucherEdit::arrowDownLoadsTheRowArrivedAt()
 void TestVoucherEdit::emptyListWarns()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f, QStringLiteral("2001-06-01"));
+    Screen screen(driver, QStringLiteral("2001-06-01"));
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     QCOMPARE(f->Query1->recordCount(), 0);
     QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
     QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
@@ -236,13 +250,11 @@ void TestVoucherEdit::emptyListWarns()
 void TestVoucherEdit::changeRewritesTheChosenPairOnly()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     const QList<QStringList> before = storedRows(database, kFourLines);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
     clickListRow(f, kFourLines + QStringLiteral("03"));
     LinePanel* p = f->panel(3);
     QLineEdit* text = p->cr(Field::Ac_Text);
@@ -298,12 +310,10 @@ void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
 {
     QFETCH(QString, driver);
     QFETCH(QString, meanwhile);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     clickListRow(f, kFourLines + QStringLiteral("03"));
     if (meanwhile == QLatin1String("date")) {
         // Typed, then straight into the list: the list keeps the old date.
@@ -330,18 +340,17 @@ void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
 void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
     // Another program stored a line with an amount but without accounts.
     const QString number = kDate + QStringLiteral("-00000005");
-    for (const QString side : {QStringLiteral("01"), QStringLiteral("02")}) {
-        database.insertVoucherRow(number, "01", side, kDate, "00000", "A006", QString(), QString(), 90);
-        database.insertVoucherRow(number, "02", side, kDate, "00000", "A006", QStringLiteral("손익"), QString(), 10);
-    }
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver, kDate, [&](TestDatabase& database) {
+        for (const QString side : {QStringLiteral("01"), QStringLiteral("02")}) {
+            database.insertVoucherRow(number, "01", side, kDate, "00000", "A006", QString(), QString(), 90);
+            database.insertVoucherRow(number, "02", side, kDate, "00000", "A006", QStringLiteral("손익"), QString(), 10);
+        }
+    });
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     clickListRow(f, number + QStringLiteral("02"));
     QVERIFY(!f->panel(1)->isEnabled());
     const QList<QStringList> before = storedRows(database, number);
@@ -354,12 +363,10 @@ void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
 void TestVoucherEdit::deleteLeavesTheOtherLines()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     clickListRow(f, kThreeLines + QStringLiteral("02"));
     QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
 
@@ -386,12 +393,10 @@ void TestVoucherEdit::deleteLeavesTheOtherLines()
 void TestVoucherEdit::deleteOfTheLastLineGoesIdle()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver);
-    storeFixture(database);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    showDate(f);
+    Screen screen(driver);
+    TestDatabase& database = screen.database;
+    MessageLog& log = screen.log;
+    EntryForm* f = screen.f;
     clickListRow(f, kOneLine + QStringLiteral("01"));
     QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
 
