@@ -124,14 +124,6 @@ QStringList changedLookupFields(EntryForm* e)
     return out;
 }
 
-// A key as the operator presses it: down to the control that has the focus,
-// up to the control that has it afterwards.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyPress(QApplication::focusWidget(), key, modifiers);
-    QTest::keyRelease(QApplication::focusWidget(), key, modifiers);
-}
-
 // Records the F4 key events that reach a control.
 class F4Probe : public QObject {
 public:
@@ -147,13 +139,6 @@ protected:
         return false;
     }
 };
-
-// Typing, character by character (Hangul included), into the focused control.
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 } // namespace
 

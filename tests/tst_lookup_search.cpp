@@ -71,16 +71,6 @@ void storeNames(TestDatabase& database)
     }
 }
 
-// Types text the way a keyboard does, one character (an emoji is one) at a time.
-void typeText(QWidget* w, const QString& text)
-{
-    for (int i = 0; i < text.size(); ++i) {
-        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
-        i += n - 1;
-    }
-}
-
 // The codes a dialog lists after the operator searched for `text`.
 QStringList search(LookupDialog* d, const QString& text)
 {

@@ -51,7 +51,7 @@ void showDate(EntryForm* f, const QString& date = kDate)
 {
     f->edDate->setFocus();
     f->edDate->selectAll();
-    QTest::keyClicks(f->edDate, date);
+    typeText(date);
     QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
 }
 
@@ -71,14 +71,6 @@ void clickListRow(EntryForm* f, const QString& serialTtt)
     QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
                       f->DBGrid1->visualRect(f->DBGrid1->model()->index(row, 2)).center());
     QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), serialTtt);
-}
-
-// A key as the window system delivers it: down and up each to the control
-// that has the focus at that moment.
-void pressKey(Qt::Key key)
-{
-    QTest::keyPress(QApplication::focusWidget(), key);
-    QTest::keyRelease(QApplication::focusWidget(), key);
 }
 
 // "v" visible, "a" aqua, "e" enabled, per panel: e.g. "vae" or "v" or "".
@@ -260,12 +252,13 @@ void TestVoucherEdit::changeRewritesTheChosenPairOnly()
     QLineEdit* text = p->cr(Field::Ac_Text);
     text->setFocus();
     text->selectAll();
-    QTest::keyClicks(text, QStringLiteral("changed debit"));
+    typeText(QStringLiteral("changed debit"));
     // The amount field shows the plain number when clicked in a stored line.
     QTest::mouseClick(p->cr(Field::Cr_Amt), Qt::LeftButton);
     QCOMPARE(p->cr(Field::Cr_Amt)->text(), QStringLiteral("400"));
     QCOMPARE(p->dr(Field::Ac_Text)->text(), QStringLiteral("changed debit"));
-    QTest::keyClicks(p->cr(Field::Cr_Amt), QStringLiteral("1777"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p->cr(Field::Cr_Amt)));
+    typeText(QStringLiteral("1777"));
     p->dr(Field::Ac_Text)->setText(QStringLiteral("credit's own"));
     QTest::qWait(20); // End_Day of the changed rows differs from the others
     QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
@@ -319,7 +312,7 @@ void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
         // Typed, then straight into the list: the list keeps the old date.
         f->edDate->setFocus();
         f->edDate->selectAll();
-        QTest::keyClicks(f->edDate, QStringLiteral("2001-05-31"));
+        typeText(QStringLiteral("2001-05-31"));
         clickListRow(f, kFourLines + QStringLiteral("03"));
         QCOMPARE(f->mode(), QStringLiteral("2"));
     } else {

@@ -38,44 +38,6 @@ void branches(TestDatabase& d)
     d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
 }
 
-// Types any text, Korean too, one character at a time as a keyboard would.
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-// Where the window system delivers keys and input-method text: an open popup
-// (the branch field's list) takes them, else the focused control.
-QObject* keyboardTarget()
-{
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
-    return QGuiApplication::focusObject();
-}
-
-void pressKey(Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(keyboardTarget(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(keyboardTarget(), &release);
-}
-
-// Text as an input method commits it (a Hangul syllable is never a key press).
-void commitText(const QString& text)
-{
-    QInputMethodEvent composing(text, {});
-    QApplication::sendEvent(keyboardTarget(), &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(keyboardTarget(), &commit);
-}
-
 QStringList listedKeys(EntryForm* f)
 {
     QStringList keys;
@@ -352,7 +314,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
             }
         }
         if (!wasKey)
-            typeText(static_cast<QWidget*>(keyboardTarget()), keys.mid(i++, 1));
+            typeText(keys.mid(i++, 1));
     }
 
     QCOMPARE(f->cbKubun->currentText(), text);

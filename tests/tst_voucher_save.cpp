@@ -13,7 +13,6 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -38,15 +37,12 @@ void startVoucher(ProgramForms& forms, const QString& date = kDate)
     EntryForm* f = forms.entry;
     f->edDate->setFocus();
     f->edDate->selectAll();
-    QTest::keyClicks(f->edDate, date);
+    typeText(date);
     QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
     QLineEdit* account = f->panel(1)->cr(Field::Ac_ZovName);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(account));
-    // Hangul arrives committed by the input method.
-    QInputMethodEvent hangul;
-    hangul.setCommitString(QStringLiteral("손익"));
-    QApplication::sendEvent(account, &hangul);
-    QTest::keyClick(account, Qt::Key_Tab);
+    commitText(QStringLiteral("손익"));
+    pressKey(Qt::Key_Tab);
     QCOMPARE(f->mode(), QStringLiteral("3"));
     LookupDialog* form1 = forms.dialogs[1];
     QVERIFY(form1->isVisible());
@@ -63,7 +59,8 @@ void typeAmount(EntryForm* f, int line, const QString& amount)
 {
     QLineEdit* e = f->panel(line)->cr(Field::Cr_Amt);
     e->setFocus();
-    QTest::keyClicks(e, amount);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+    typeText(amount);
 }
 
 void chooseAccounts(EntryForm* f, int line, bool debit = true, bool credit = true)

@@ -146,6 +146,10 @@ private:
     void chooseListRow();
     void fillRowFromQuery(int line, Row row);
     VoucherRowValues readRow(int line, Row row) const;
+    // The lines a new voucher writes: those whose debit amount is not 0.
+    QList<int> linesWithAmount() const;
+    // The line number of the voucher list's current row, as a number.
+    int listLine() const;
     // The checks of a save; false after warning about the first failure.
     bool checkLines();
     // Warns about the first text of these lines longer than its column.

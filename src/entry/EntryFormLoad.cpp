@@ -4,6 +4,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/FieldColumns.h"
 #include "entry/VoucherStatements.h"
 #include "text/sh_unit.h"
 #include "platform/Conv.h"
@@ -101,22 +102,11 @@ void EntryForm::fillRowFromQuery(int line, Row row)
     auto text = [q](const char* column) { return q->fieldAsString(QString::fromLatin1(column)); };
     p->serialBun()->setText(text("Serial_Bun"));
     (row == Row::Debit ? p->crSerialCrDr() : p->drSerialCrDr())->setText(text("Serial_CrDr"));
-    static const struct {
-        Field field;
-        const char* name;
-        const char* code;
-    } kLookups[] = {
-        {Field::Ac_ZovName, "Ac_ZovName", "Ac_ZovCode"},   {Field::Kubun_Name, "Kubun_Name", "Kubun_Code"},
-        {Field::Sawon_Name, "Sawon_Name", "Sawon_Code"},   {Field::Buser_Name, "Buser_Name", "Buser_Code"},
-        {Field::Project_Name, "Project_Name", "Project_Code"},
-    };
-    for (const auto& l : kLookups) {
-        p->edit(row, l.field)->setText(text(l.name));
-        setHint(p->edit(row, l.field), text(l.code));
+    for (const FieldColumns& c : kFieldColumns) {
+        p->edit(row, c.field)->setText(text(c.textColumn));
+        if (c.codeColumn)
+            setHint(p->edit(row, c.field), text(c.codeColumn));
     }
-    p->edit(row, Field::Ac_Text)->setText(text("Ac_Text"));
-    p->edit(row, Field::Item_Name)->setText(text("Item_Name"));
-    setHint(p->edit(row, Field::Item_Name), text("Item_Code"));
     for (Field f : {Field::Cr_Amt, Field::Dr_Amt}) {
         QLineEdit* amount = p->edit(row, f);
         // The plain whole amount into the Hint, the shown amount from it.

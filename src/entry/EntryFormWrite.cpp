@@ -4,6 +4,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/FieldColumns.h"
 #include "entry/VoucherStatements.h"
 #include "entry/VoucherStore.h"
 #include "text/sh_unit.h"
@@ -26,21 +27,6 @@ void focusIfReachable(QWidget* w)
         w->setFocus(Qt::OtherFocusReason);
 }
 
-// The widths of the voucher table's text columns, by field: code (Hint) and
-// name (Text), and the field's name in messages.
-struct FieldColumns {
-    Field field;
-    int codeWidth; // 0: the field has no code
-    int textWidth;
-    const char* label;
-};
-constexpr FieldColumns kFieldColumns[] = {
-    {Field::Ac_ZovName, 12, 90, "계정과목"},      {Field::Kubun_Name, 20, 200, "거래처및은행명"},
-    {Field::Sawon_Name, 20, 100, "사원이름"},     {Field::Buser_Name, 20, 100, "부서이름"},
-    {Field::Project_Name, 20, 200, "프로젝트이름"}, {Field::Ac_Text, 0, 200, "적요"},
-    {Field::Item_Name, 20, 200, "아이템 명"},
-};
-
 int characterCount(const QString& s)
 {
     // The servers count characters, not UTF-16 units.
@@ -52,27 +38,29 @@ int characterCount(const QString& s)
 VoucherRowValues EntryForm::readRow(int line, Row row) const
 {
     const LinePanel* p = panel(line);
-    auto text = [&](Field f) { return p->edit(row, f)->text(); };
-    auto code = [&](Field f) { return hintOf(p->edit(row, f)); };
     VoucherRowValues v;
-    v.Ac_ZovCode = code(Field::Ac_ZovName);
-    v.Ac_ZovName = text(Field::Ac_ZovName);
-    v.Ac_Text = text(Field::Ac_Text);
-    v.Item_Code = code(Field::Item_Name);
-    v.Item_Name = text(Field::Item_Name);
-    v.Kubun_Code = code(Field::Kubun_Name);
-    v.Kubun_Name = text(Field::Kubun_Name);
-    v.Project_Code = code(Field::Project_Name);
-    v.Project_Name = text(Field::Project_Name);
-    v.Buser_Code = code(Field::Buser_Name);
-    v.Buser_Name = text(Field::Buser_Name);
-    v.Sawon_Code = code(Field::Sawon_Name);
-    v.Sawon_Name = text(Field::Sawon_Name);
+    for (const FieldColumns& c : kFieldColumns) {
+        v.*c.text = p->edit(row, c.field)->text();
+        if (c.code)
+            v.*c.code = hintOf(p->edit(row, c.field));
+    }
     // The amounts as shown: blanks and group separators drop out.
-    v.Cr_Amt = Str_ToFloat(Str_TrimLeft(text(Field::Cr_Amt)));
-    v.Dr_Amt = Str_ToFloat(Str_TrimLeft(text(Field::Dr_Amt)));
+    v.Cr_Amt = Str_ToFloat(Str_TrimLeft(p->edit(row, Field::Cr_Amt)->text()));
+    v.Dr_Amt = Str_ToFloat(Str_TrimLeft(p->edit(row, Field::Dr_Amt)->text()));
     return v;
 }
+
+QList<int> EntryForm::linesWithAmount() const
+{
+    QList<int> lines;
+    for (int line = 1; line <= 4; ++line) {
+        if (Str_ToFloat(Str_RemoveSpaces(panel(line)->cr(Field::Cr_Amt)->text())) != 0)
+            lines << line;
+    }
+    return lines;
+}
+
+int EntryForm::listLine() const { return conv::strToInt(Query1->fieldAsString(QStringLiteral("Serial_Bun"))); }
 
 bool EntryForm::checkLines()
 {
@@ -169,12 +157,7 @@ void EntryForm::saveNewVoucher()
     // The field left last runs its exit first: an amount typed last is
     // formatted and copied into the credit row before anything is read.
     SaveBtn->setFocus(Qt::OtherFocusReason);
-    QList<int> written;
-    for (int line = 1; line <= 4; ++line) {
-        if (Str_ToFloat(Str_RemoveSpaces(panel(line)->cr(Field::Cr_Amt)->text())) != 0)
-            written << line;
-    }
-    if (refuseTooLongTexts(written))
+    if (refuseTooLongTexts(linesWithAmount()))
         return;
     setHint(panel(1), QString());
     pSaveQuery();
@@ -195,12 +178,8 @@ void EntryForm::pSaveQuery()
     voucher.dateText = edDate->text();
     voucher.branchCode = branchCode();
     voucher.formKind = m_profile.formKind;
-    for (int line = 1; line <= 4; ++line) {
-        LinePanel* p = panel(line);
-        if (Str_ToFloat(Str_RemoveSpaces(p->cr(Field::Cr_Amt)->text())) == 0)
-            continue;
-        voucher.lines.push_back({p->serialBun()->text(), readRow(line, Row::Debit), readRow(line, Row::Credit)});
-    }
+    for (int line : linesWithAmount())
+        voucher.lines.push_back({panel(line)->serialBun()->text(), readRow(line, Row::Debit), readRow(line, Row::Credit)});
     // The number and every row are written together or not at all; only a
     // voucher that was stored shows its number.
     const QString number = ::saveNewVoucher(*Query_Max, *Query_Sql, voucher);
@@ -218,7 +197,7 @@ void EntryForm::saveChosenLinePair()
     }
     setHint(DBGrid1, Str_RemoveSpaces(edSerial->text())
                          + Str_RemoveSpaces(Query1->fieldAsString(QStringLiteral("Serial_Bun"))));
-    const int line = conv::strToInt(Query1->fieldAsString(QStringLiteral("Serial_Bun")));
+    const int line = listLine();
     if (line >= 1 && line <= 4 && refuseTooLongTexts({line}))
         return;
     pUpdateQuery();
@@ -230,7 +209,7 @@ void EntryForm::saveChosenLinePair()
 
 void EntryForm::pUpdateQuery()
 {
-    const int line = conv::strToInt(Query1->fieldAsString(QStringLiteral("Serial_Bun")));
+    const int line = listLine();
     if (line < 1 || line > 4) {
         // No line to bind: the statement object refuses to run without values.
         Query_Sql->close();

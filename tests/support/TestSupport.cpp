@@ -7,6 +7,9 @@
 #include "platform/Errors.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QInputMethodEvent>
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDate>
@@ -226,6 +229,52 @@ QStringList MessageLog::texts() const
     for (const auto& m : messages)
         t << m.second;
     return t;
+}
+
+QObject* keyboardTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QGuiApplication::focusObject();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(keyboardTarget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(keyboardTarget(), &release);
+}
+
+namespace {
+
+// One character each: a pair of UTF-16 units (an emoji) is one key.
+template <typename Target>
+void typeCharacters(const QString& text, Target target)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(target(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(target(), &release);
+    }
+}
+
+} // namespace
+
+void typeText(const QString& text) { typeCharacters(text, &keyboardTarget); }
+void typeText(QObject* target, const QString& text) { typeCharacters(text, [target] { return target; }); }
+
+void commitText(const QString& text)
+{
+    QInputMethodEvent composing(text, {});
+    QApplication::sendEvent(keyboardTarget(), &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(keyboardTarget(), &commit);
 }
 
 std::unique_ptr<ProgramForms> startForms(const Profile& profile)

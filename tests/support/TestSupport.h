@@ -80,6 +80,19 @@ private:
     msg::Sink m_previous; // restored when this log ends, so logs may nest or be replaced
 };
 
+// Keys and input-method text as the window system delivers them: each to
+// whatever holds the keyboard at that moment (an open popup, such as the
+// branch field's list, else the focused control); a key's release goes to
+// whatever holds the keyboard after the press.
+QObject* keyboardTarget();
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Any text, Korean and emoji too, one character at a time as a keyboard would
+// type it: to whatever holds the keyboard for each character, or into `target`.
+void typeText(const QString& text);
+void typeText(QObject* target, const QString& text);
+// Text as an input method commits it (a Hangul syllable is never a key press).
+void commitText(const QString& text);
+
 // The program's forms as the program block creates them; the entry form shown.
 std::unique_ptr<ProgramForms> startForms(const Profile& profile);
 
