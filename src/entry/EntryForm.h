@@ -144,6 +144,8 @@ private:
     // The voucher's date, branch code and number, as both print queries take them.
     void bindPrintKeys(db::Query* query);
     void chooseListRow();
+    // Warns "no data" with the focus on the button bar when the voucher list is empty.
+    bool warnIfListEmpty();
     void fillRowFromQuery(int line, Row row);
     VoucherRowValues readRow(int line, Row row) const;
     // The lines a new voucher writes: those whose debit amount is not 0.

@@ -12,18 +12,14 @@
 #include "platform/HourGlass.h"
 #include "platform/MessageBox.h"
 
-namespace {
-
-bool warnWhenListEmpty(EntryForm* form)
+bool EntryForm::warnIfListEmpty()
 {
-    if (!form->Query1->isEmpty())
+    if (!Query1->isEmpty())
         return false;
-    msg::warning(form, QStringLiteral("현재 데이타가 없읍니다...."));
-    form->Panel7->setFocus(Qt::OtherFocusReason);
+    msg::warning(this, QStringLiteral("현재 데이타가 없읍니다...."));
+    Panel7->setFocus(Qt::OtherFocusReason);
     return true;
 }
-
-} // namespace
 
 // A cell click and every key going down or up in the list load alike.
 void EntryForm::DBGrid1CellClick() { chooseListRow(); }
@@ -41,7 +37,7 @@ void EntryForm::chooseListRow()
 
 void EntryForm::pDBGridDisplay()
 {
-    if (warnWhenListEmpty(this))
+    if (warnIfListEmpty())
         return;
     const QString number = Query1->fieldAsString(QStringLiteral("serial_zov"));
     const QString chosenLine = Query1->fieldAsString(QStringLiteral("serial_bun"));
@@ -71,7 +67,7 @@ void EntryForm::pDBGridDisplay()
 
 void EntryForm::pPanel_DisplayQuery()
 {
-    if (warnWhenListEmpty(this))
+    if (warnIfListEmpty())
         return;
     db::Query* q = Panel_DisplayQuery;
     q->close();

@@ -26,11 +26,8 @@ void EntryForm::bindPrintKeys(db::Query* query)
 
 void EntryForm::PrintBtnClick()
 {
-    if (Query1->isEmpty()) {
-        msg::warning(this, QStringLiteral("현재 데이타가 없읍니다...."));
-        Panel7->setFocus(Qt::OtherFocusReason);
+    if (warnIfListEmpty())
         return;
-    }
     if (edSerial->text().isEmpty()) {
         msg::warning(this, QStringLiteral("그리드의 레코드를 선택하세요...."));
         return;

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kNoData = QStringLiteral("현재 데이타가 없읍니다....");
-
 // The focus moves to a failing field only when the operator can reach it: a
 // line of a loaded voucher may be hidden or disabled.
 void focusIfReachable(QWidget* w)
@@ -126,11 +124,9 @@ bool EntryForm::refuseTooLongTexts(const QList<int>& lines)
 void EntryForm::SaveBtnClick()
 {
     HourGlass hourGlass;
-    if (Query1->isEmpty() && mode() != QLatin1String("3")) {
-        msg::warning(this, kNoData);
-        Panel7->setFocus(Qt::OtherFocusReason);
+    // A new voucher needs no list to save into.
+    if (mode() != QLatin1String("3") && warnIfListEmpty())
         return;
-    }
     for (LinePanel* p : panels) {
         if (p->cr(Field::Cr_Amt)->text().isEmpty()) {
             for (Field f : {Field::Cr_Amt, Field::Dr_Amt}) {
@@ -231,11 +227,8 @@ void EntryForm::pUpdateQuery()
 
 void EntryForm::DeleteBtnClick()
 {
-    if (Query1->isEmpty()) {
-        msg::warning(this, kNoData);
-        Panel7->setFocus(Qt::OtherFocusReason);
+    if (warnIfListEmpty())
         return;
-    }
     setHint(DBGrid1, Str_RemoveSpaces(edSerial->text()));
     const int line = conv::strToInt(Str_RemoveSpaces(Query1->fieldAsString(QStringLiteral("Serial_Bun"))));
     if (line >= 1 && line <= 4) {
