@@ -661,7 +661,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
             const QSignalBlocker block(form.cbKubun);
             form.cbKubun->setCurrentIndex(4);
         }
-        std::vector<double> programMs, bareMs, commitMs, requeryMs;
+        std::vector<double> programMs, bareMs, commitMs, requeryMs, saveMs;
         const QString maxText = db::adaptSql(QStringLiteral("Select  Serial_Max = max(Serial_Zov)\nFrom    Account_Zov_AA\nWhere   rtrim(Date_Day) = :tbDate_Day"), dialect);
         const QString insertText = db::adaptSql(kInsert.join(QLatin1Char('\n')), dialect);
         const QString listText = db::adaptSql(voucherList.join(QLatin1Char('\n')), dialect);
@@ -670,6 +670,7 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
             QElapsedTimer t;
             t.start();
             saveVoucher(saveDate, bon, 4);
+            const double saved = elapsedMs(t);
             form.edDate->setText(saveDate);
             form.pQuery();
             const double p = elapsedMs(t);
@@ -701,11 +702,12 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
                 bareMs.push_back(b);
                 commitMs.push_back(committed);
                 requeryMs.push_back(requery);
+                saveMs.push_back(saved);
             }
         }
         report(QStringLiteral("save, 4 lines, start to finish"), median(programMs), median(bareMs));
         report(QStringLiteral("  against requery + one commit"), median(programMs), median(requeryMs) + median(commitMs),
-            QStringLiteral("requery %1 + commit %2").arg(ms(median(requeryMs)), ms(median(commitMs))));
+            QStringLiteral("requery %1 + commit %2; the save alone %3").arg(ms(median(requeryMs)), ms(median(commitMs)), ms(median(saveMs))));
         bare->exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
         restore(*bare, pg);
     }

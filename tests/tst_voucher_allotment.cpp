@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "entry/VoucherNumber.h"
+#include "entry/VoucherStore.h"
 #include "platform/Errors.h"
 
 #include <QProcess>
@@ -420,28 +421,45 @@ void TestVoucherAllotment::frozenSaverMakesTheOthersGiveUp()
 void TestVoucherAllotment::failedSaveLeavesACleanSession_data()
 {
     QTest::addColumn<QString>("driver");
-    QTest::addColumn<bool>("inAllotment");
+    QTest::addColumn<QString>("failure");
     for (const QString& driver : drivers()) {
-        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/inside the allotment"))) << driver << true;
-        QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral("/on its own"))) << driver << false;
+        for (const char* failure : {"inside the allotment", "on its own", "a later row refused before sending"})
+            QTest::newRow(qPrintable(driverLabel(driver) + QLatin1Char('/') + QLatin1String(failure))) << driver << QString::fromLatin1(failure);
     }
 }
 
 // An insert the server refuses (the line exists already), twenty times over:
 // each failure reports the server's own reason, rolls its transaction back and
-// leaves nothing prepared on the server; the next save works as usual.
+// leaves nothing prepared on the server; the next save works as usual. The
+// same for a save that stops on a value the client refuses while the rows
+// before it are still on their way to the server.
 void TestVoucherAllotment::failedSaveLeavesACleanSession()
 {
     QFETCH(QString, driver);
-    QFETCH(bool, inAllotment);
+    QFETCH(QString, failure);
+    const bool inAllotment = failure == QLatin1String("inside the allotment");
     TestDatabase database(driver);
     const QString date = QStringLiteral("2001-05-30");
     const QString taken = QStringLiteral("2001-05-30-00000001");
     database.insertVoucherRow(taken, QStringLiteral("01"), QStringLiteral("01"), date, QStringLiteral("00000"),
                               QStringLiteral("A006"));
     db::Query queryMax(QStringLiteral("Query_Max"));
+    db::Query querySql(QStringLiteral("Query_Sql"));
+    // Three lines; line 2's credit text holds a NUL, which no server can take.
+    NewVoucher voucher{date, QStringLiteral("00001"), QStringLiteral("A006"), {}};
+    for (const char* lineText : {"01", "02", "03"}) {
+        VoucherLine line{QString::fromLatin1(lineText), {}, {}};
+        line.debit.Dr_Amt = line.credit.Cr_Amt = 100;
+        voucher.lines.push_back(line);
+    }
+    voucher.lines[1].credit.Ac_Text = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+
     for (int attempt = 0; attempt < 20; ++attempt) {
         try {
+            if (failure == QLatin1String("a later row refused before sending")) {
+                saveNewVoucher(queryMax, querySql, voucher);
+                QFAIL("a row with a NUL was written");
+            }
             std::unique_ptr<db::AllotmentTransaction> allotment;
             if (inAllotment) {
                 allotment = std::make_unique<db::AllotmentTransaction>(date);
@@ -450,21 +468,25 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
             insertOnAlias(taken, date);
             QFAIL("the duplicate line was written");
         } catch (const DbError& e) {
-            const QString reason = database.isPostgres() ? QStringLiteral("duplicate key value violates unique constraint")
-                                                         : QStringLiteral("UNIQUE constraint failed");
+            const QString reason = failure == QLatin1String("a later row refused before sending") ? QStringLiteral("NUL")
+                                   : database.isPostgres() ? QStringLiteral("duplicate key value violates unique constraint")
+                                                           : QStringLiteral("UNIQUE constraint failed");
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
             QVERIFY2(!e.message().contains(QStringLiteral("Unable to free")), qPrintable(e.message()));
         }
+        QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 1);
     }
 
     if (database.isPostgres()) {
-        // Asked on the alias's own session: only the asking statement is prepared.
+        // Asked on the alias's own session: after a server's refusal only the
+        // asking statement is prepared (a client's refusal failed no statement,
+        // and the program's statements stay prepared for their next run).
         db::Query prepared(QStringLiteral("Query_Check"));
         prepared.setSql({QStringLiteral("select statement from pg_prepared_statements")});
         prepared.open();
-        QCOMPARE(prepared.recordCount(), 1);
-        QVERIFY2(prepared.fieldAsString(QStringLiteral("statement")).contains(QStringLiteral("pg_prepared_statements")),
-                 qPrintable(prepared.fieldAsString(QStringLiteral("statement"))));
+        if (failure != QLatin1String("a later row refused before sending"))
+            QCOMPARE(prepared.recordCount(), 1);
+        QVERIFY(prepared.locate(QStringLiteral("statement"), QStringLiteral("select statement from pg_prepared_statements")));
         // No transaction was left open or failed on it.
         prepared.setSql({QStringLiteral("select pg_backend_pid() as pid")});
         prepared.open();

@@ -18,7 +18,16 @@ void run(QSqlDatabase& connection, const QString& sql)
         throw DbError(errorText(q.lastError()));
 }
 
+std::shared_ptr<const SqlText> statementText(const QString& line)
+{
+    return SqlText::empty()->withLine(line);
+}
+
+int g_open = 0;
+
 } // namespace
+
+bool Transaction::isOpen() { return g_open > 0; }
 
 Transaction::Transaction()
 {
@@ -28,13 +37,22 @@ Transaction::Transaction()
         // and fail only at the first insert; IMMEDIATE waits for the write
         // lock (within the connection's busy timeout) before anything is read.
         run(connection, QStringLiteral("BEGIN IMMEDIATE"));
-        m_active = true;
-        return;
+    } else {
+        // The largest voucher number must be read after the allotment lock is
+        // granted: only read committed sees rows committed while waiting.
+        // Sent, not awaited: it goes to the server with the statements after it.
+        static const auto begin = statementText(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        prepared::send(connection, begin, {});
+        // The session plans every run for its values, for the patterns of the
+        // lists and lookups. The writes and key reads of a transaction have
+        // one plan whatever their values, and planning them again each run
+        // cost the server as much as running them: here the server keeps
+        // their plans, as it does by default.
+        static const auto keepPlans = statementText(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+        prepared::send(connection, keepPlans, {});
     }
-    // The largest voucher number must be read after the allotment lock is
-    // granted: only read committed sees rows committed while waiting.
-    run(connection, QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     m_active = true;
+    ++g_open;
 }
 
 Transaction::~Transaction()
@@ -48,10 +66,19 @@ void Transaction::commit()
     if (!m_active)
         throw DbError(QStringLiteral("No transaction to commit"));
     QSqlDatabase connection = Database::connection();
-    // The driver's commit, not a plain "COMMIT": PostgreSQL answers COMMIT of
-    // an aborted transaction with a rollback, which only the driver reports
-    // as a failure. On SQLite a failed COMMIT (busy) leaves the transaction
-    // open; the destructor rolls it back.
+    if (Database::dialect() == Dialect::PostgreSQL) {
+        // With the statements still unanswered, in one round trip. A failure
+        // among them is thrown here and the destructor rolls back. The server
+        // answers COMMIT of an aborted transaction with a rollback.
+        static const auto commit = statementText(QStringLiteral("COMMIT"));
+        if (prepared::run(connection, commit, {}).command != "COMMIT")
+            throw DbError(QStringLiteral("서버가 트랜잭션을 취소했습니다. 아무것도 저장되지 않았습니다."));
+        m_active = false;
+        --g_open;
+        return;
+    }
+    // On SQLite a failed COMMIT (busy) leaves the transaction open; the
+    // destructor rolls it back.
     if (!connection.commit()) {
         // That refusal carries no server message, only the driver's.
         const QSqlError error = connection.lastError();
@@ -61,15 +88,23 @@ void Transaction::commit()
                                                                                  : errorText(error));
     }
     m_active = false;
+    --g_open;
 }
 
 void Transaction::rollback() noexcept
 {
     m_active = false;
+    --g_open;
     try {
         if (!Database::isOpen())
             return;
         QSqlDatabase connection = Database::connection();
+        // What was sent and not yet answered ends first; its failure is
+        // what is being rolled back.
+        try {
+            prepared::settle(connection);
+        } catch (const DbError&) {
+        }
         connection.rollback();
         // What a failed statement left prepared can go now.
         prepared::releaseDiscarded(connection);
@@ -88,9 +123,10 @@ AllotmentTransaction::AllotmentTransaction(const QString& dateText)
     QSqlDatabase connection = Database::connection();
     try {
         // Released by the server at commit or rollback, also when the client dies.
-        static const std::shared_ptr<const SqlText> lock =
-            SqlText::empty()->withLine(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
-        prepared::run(connection, lock, {dateText});
+        // Sent with the BEGIN; the wait for it shows in the next statement's
+        // answer (the largest number read after it).
+        static const auto lock = statementText(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
+        prepared::send(connection, lock, {dateText});
     } catch (...) {
         rollback();
         throw;

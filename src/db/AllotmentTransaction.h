@@ -7,6 +7,10 @@
 //   ... inserts ...
 //   t.commit();
 //
+// On PostgreSQL the BEGIN, the lock and the rows queued with
+// Query::execSqlQueued() go to the server with the next statement read or
+// with the commit, so a save takes two round trips.
+//
 // Leaving the scope without commit() (an error, an early return) rolls back.
 // Waiting for another instance's write is bounded (kLockWaitSeconds); when the
 // wait runs out, the statement fails with a DbError and nothing is written.
@@ -28,6 +32,8 @@ public:
     // Makes the rows written in the scope permanent.
     void commit();
     bool isActive() const { return m_active; }
+    // Whether a transaction is open on the alias connection.
+    static bool isOpen();
 
 protected:
     void rollback() noexcept;

@@ -10,7 +10,9 @@
 #define ZOV_PQ_FUNCTIONS(X)                                                                        \
     X(PQtransactionStatus) X(PQgetResult) X(PQclear) X(PQstatus) X(PQprepare) X(PQresultStatus)    \
     X(PQresultErrorMessage) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQnfields) X(PQfname) \
-    X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)
+    X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)  \
+    X(PQcmdStatus) X(PQsendPrepare) X(PQsendQueryPrepared) X(PQenterPipelineMode) X(PQexitPipelineMode)  \
+    X(PQpipelineSync)
 
 #define ZOV_SQLITE_FUNCTIONS(X)                                                                          \
     X(sqlite3_prepare16_v2) X(sqlite3_errmsg) X(sqlite3_finalize) X(sqlite3_bind_parameter_index)        \

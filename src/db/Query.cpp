@@ -1,5 +1,6 @@
 #include "db/Query.h"
 
+#include "db/AllotmentTransaction.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/StatementCache.h"
@@ -37,57 +38,65 @@ void Query::clearSql()
     close();
     m_sql.clear();
     m_text = SqlText::empty();
-    m_paramNames.clear();
-    m_params.clear();
+    m_values.clear();
+}
+
+void Query::useText(std::shared_ptr<const SqlText> text)
+{
+    // Values already set stay with their names.
+    QVariantList values(text->parameters().size());
+    for (int i = 0; i < m_values.size(); ++i) {
+        const int at = m_values.at(i).isValid() ? text->parameterIndex(m_text->parameters().at(i)) : -1;
+        if (at >= 0)
+            values[at] = m_values.at(i);
+    }
+    m_text = std::move(text);
+    m_values = std::move(values);
 }
 
 void Query::addSql(const QString& line)
 {
     close();
     m_sql.push_back(line);
-    m_text = m_text->withLine(line);
-    m_paramNames = m_text->parameters();
+    useText(m_text->withLine(line));
 }
 
 void Query::setSql(const QStringList& lines)
 {
     clearSql();
     m_sql = lines;
+    std::shared_ptr<const SqlText> text = m_text;
     for (const QString& line : lines)
-        m_text = m_text->withLine(line);
-    m_paramNames = m_text->parameters();
+        text = text->withLine(line);
+    useText(std::move(text));
 }
 
 const QString& Query::sqlText() const { return m_text->text(); }
 
+void Query::setValue(const QString& param, const QVariant& value)
+{
+    const int at = m_text->parameterIndex(param);
+    if (at < 0)
+        throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
+    m_values[at] = value;
+}
+
 void Query::setText(const QString& param, const QString& value)
 {
-    if (!m_paramNames.contains(param))
-        throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
     refuseNul(value);
-    m_params.insert(param, value);
+    setValue(param, value);
 }
 
-void Query::setFloat(const QString& param, double value)
-{
-    if (!m_paramNames.contains(param))
-        throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
-    m_params.insert(param, value);
-}
+void Query::setFloat(const QString& param, double value) { setValue(param, value); }
 
-void Query::setDateTime(const QString& param, const QDateTime& value)
-{
-    if (!m_paramNames.contains(param))
-        throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
-    m_params.insert(param, value);
-}
+void Query::setDateTime(const QString& param, const QDateTime& value) { setValue(param, value); }
 
 void Query::checkParameters() const
 {
     // An unbound placeholder would silently become NULL and give an empty list.
-    for (const QString& p : m_paramNames) {
-        if (!m_params.contains(p))
-            throw DbError(QStringLiteral("%1: No value for parameter '%2'").arg(m_name, p));
+    for (int i = 0; i < m_values.size(); ++i) {
+        if (!m_values.at(i).isValid())
+            throw DbError(QStringLiteral("%1: No value for parameter '%2'").arg(m_name, m_text->parameters().at(i)));
     }
 }
 
@@ -96,14 +105,16 @@ void Query::prepare()
     checkParameters();
 }
 
-prepared::Result Query::runStatement()
+QVariantList Query::parameterValues() const
 {
     checkParameters();
+    return m_values;
+}
+
+prepared::Result Query::runStatement()
+{
+    const QVariantList values = parameterValues();
     QSqlDatabase connection = Database::connection();
-    QVariantList values;
-    values.reserve(m_paramNames.size());
-    for (const QString& p : m_paramNames)
-        values.push_back(m_params.value(p));
     return prepared::run(connection, m_text, values);
 }
 
@@ -122,6 +133,18 @@ int Query::execSql()
 {
     close();
     return runStatement().affected;
+}
+
+void Query::execSqlQueued()
+{
+    if (!Transaction::isOpen()) {
+        execSql();
+        return;
+    }
+    close();
+    const QVariantList values = parameterValues();
+    QSqlDatabase connection = Database::connection();
+    prepared::send(connection, m_text, values);
 }
 
 void Query::first() { setRecNo(0); }

@@ -48,6 +48,11 @@ public:
     void open();
     // Runs a writing statement; returns the number of rows it touched.
     int execSql();
+    // Runs a writing statement whose count is not needed. Inside a
+    // db::Transaction on PostgreSQL it goes out with the statements after it,
+    // and a failure is thrown by the next statement run or by the commit;
+    // elsewhere it runs at once, as execSql().
+    void execSqlQueued();
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return m_open ? m_result.rowCount() : 0; }
@@ -83,6 +88,9 @@ signals:
 
 private:
     void checkParameters() const;
+    void useText(std::shared_ptr<const SqlText> text);
+    void setValue(const QString& param, const QVariant& value);
+    QVariantList parameterValues() const;
     prepared::Result runStatement();
     QVariant currentValue(const QString& name) const;
 
@@ -90,8 +98,9 @@ private:
     QStringList m_sql;
     // The text of m_sql, parsed once per distinct text.
     std::shared_ptr<const SqlText> m_text;
-    QStringList m_paramNames;
-    QVariantMap m_params;
+    // The values by the position of their name in the text's parameters; an
+    // invalid QVariant is a value not set.
+    QVariantList m_values;
     bool m_open = false;
     QStringList m_fields;
     prepared::Result m_result;

@@ -39,6 +39,8 @@ struct SqlTextTree {
         t->m_text = text;
         t->m_lines = lines;
         t->m_parameters = parameterNames(text);
+        for (int i = 0; i < t->m_parameters.size(); ++i)
+            t->m_parameterIndex.insert(t->m_parameters.at(i), i);
         return t;
     }
 };
@@ -336,23 +338,70 @@ void addPgValue(Result& r, const PGresult* res, int row, int column, Oid type)
     }
 }
 
+// The values of one run as libpq takes them, one per occurrence of a
+// parameter in the text ($1, $2, ...).
+class PgParameters {
+public:
+    PgParameters(const QVariantList& values, const QVector<int>& occurrences)
+    {
+        m_texts.resize(values.size());
+        std::vector<bool> nulls(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            bool isNull;
+            m_texts[i] = parameterText(values.at(i), isNull);
+            nulls[i] = isNull;
+        }
+        m_pointers.reserve(occurrences.size());
+        for (int name : occurrences)
+            m_pointers.push_back(nulls[name] ? nullptr : m_texts[name].constData());
+    }
+    int count() const { return int(m_pointers.size()); }
+    const char* const* pointers() const { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_texts;
+    std::vector<const char*> m_pointers;
+};
+
+// The rows or the count of a successful answer; a DbError with the server's
+// reason for a failed one. Frees `res` either way.
+Result takeResult(PGconn* pg, PGresult* res)
+{
+    const auto& api = client::pq();
+    const ExecStatusType status = api.PQresultStatus(res);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const QString reason = pgError(pg, res);
+        api.PQclear(res);
+        throw DbError(reason);
+    }
+    Result r;
+    const int columns = api.PQnfields(res);
+    std::vector<Oid> types(columns);
+    for (int c = 0; c < columns; ++c) {
+        r.fields.push_back(QString::fromUtf8(api.PQfname(res, c)));
+        types[c] = api.PQftype(res, c);
+    }
+    const int rows = api.PQntuples(res);
+    r.reserveRows(rows);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < columns; ++c)
+            addPgValue(r, res, row, c, types[c]);
+    r.affected = QByteArray(api.PQcmdTuples(res)).toInt();
+    r.command = QByteArray(api.PQcmdStatus(res));
+    api.PQclear(res);
+    return r;
+}
+
 class PgPrepared : public Prepared {
 public:
+    // Prepared on the server by the first run, or sent ahead of it in a pipeline.
     PgPrepared(PGconn* pg, const QString& text, int number) : m_pg(pg), m_name("zov_" + QByteArray::number(number))
     {
-        const QByteArray sql = numberedParameters(text, m_occurrences).toUtf8();
-        PGresult* res = client::pq().PQprepare(pg, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr);
-        const bool ok = client::pq().PQresultStatus(res) == PGRES_COMMAND_OK;
-        const QString reason = ok ? QString() : pgError(m_pg, res);
-        client::pq().PQclear(res);
-        if (!ok) {
-            m_pg = nullptr;  // nothing was prepared
-            throw DbError(reason);
-        }
+        m_sql = numberedParameters(text, m_occurrences).toUtf8();
     }
     ~PgPrepared() override
     {
-        if (!m_pg)
+        if (!m_pg || !m_onServer)
             return;
         client::pq().PQclear(client::pq().PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
     }
@@ -360,45 +409,40 @@ public:
 
     Result run(const QVariantList& values) override
     {
-        std::vector<QByteArray> texts(values.size());
-        std::vector<bool> nulls(values.size());
-        for (int i = 0; i < values.size(); ++i) {
-            bool isNull;
-            texts[i] = parameterText(values.at(i), isNull);
-            nulls[i] = isNull;
+        if (!m_onServer) {
+            PGresult* res = client::pq().PQprepare(m_pg, m_name.constData(), m_sql.constData(), int(m_occurrences.size()), nullptr);
+            takeResult(m_pg, res);
+            m_onServer = true;
         }
-        std::vector<const char*> params;
-        params.reserve(m_occurrences.size());
-        for (int name : m_occurrences)
-            params.push_back(nulls[name] ? nullptr : texts[name].constData());
-        PGresult* res = client::pq().PQexecPrepared(m_pg, m_name.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = client::pq().PQresultStatus(res);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString reason = pgError(m_pg, res);
-            client::pq().PQclear(res);
-            throw DbError(reason);
-        }
-        Result r;
-        const int columns = client::pq().PQnfields(res);
-        std::vector<Oid> types(columns);
-        for (int c = 0; c < columns; ++c) {
-            r.fields.push_back(QString::fromUtf8(client::pq().PQfname(res, c)));
-            types[c] = client::pq().PQftype(res, c);
-        }
-        const int rows = client::pq().PQntuples(res);
-        r.reserveRows(rows);
-        for (int row = 0; row < rows; ++row)
-            for (int c = 0; c < columns; ++c)
-                addPgValue(r, res, row, c, types[c]);
-        r.affected = QByteArray(client::pq().PQcmdTuples(res)).toInt();
-        client::pq().PQclear(res);
-        return r;
+        const PgParameters p(values, m_occurrences);
+        return takeResult(m_pg, client::pq().PQexecPrepared(m_pg, m_name.constData(), p.count(), p.pointers(), nullptr, nullptr, 0));
+    }
+
+    // In a pipeline: the server's preparation, once, ahead of the first run.
+    bool needsPrepare() const { return !m_onServer && !m_prepareSent; }
+    bool sendPrepare()
+    {
+        m_prepareSent = client::pq().PQsendPrepare(m_pg, m_name.constData(), m_sql.constData(), int(m_occurrences.size()), nullptr) == 1;
+        return m_prepareSent;
+    }
+    void prepareAnswered(bool ok)
+    {
+        m_onServer = ok;
+        m_prepareSent = false;
+    }
+    bool sendRun(const QVariantList& values)
+    {
+        const PgParameters p(values, m_occurrences);
+        return client::pq().PQsendQueryPrepared(m_pg, m_name.constData(), p.count(), p.pointers(), nullptr, nullptr, 0) == 1;
     }
 
 private:
     PGconn* m_pg;
     QByteArray m_name;
+    QByteArray m_sql;
     QVector<int> m_occurrences;
+    bool m_onServer = false;
+    bool m_prepareSent = false;
 };
 
 struct Entry {
@@ -417,6 +461,13 @@ struct Cache {
     // Let go after a failure but still prepared, waiting for the failed
     // transaction to end.
     std::vector<std::shared_ptr<Prepared>> discarded;
+    // Sent in a pipeline (PostgreSQL), answers not read yet: the server's
+    // preparations and runs, in the order sent.
+    struct Sent {
+        std::shared_ptr<PgPrepared> statement;
+        bool isPrepare;
+    };
+    std::vector<Sent> sent;
     int made = 0;
 
     // The statements' session is gone (lost, closed, or the process ends):
@@ -429,6 +480,7 @@ struct Cache {
             p->sessionGone();
         statements.clear();
         discarded.clear();
+        sent.clear();
     }
     ~Cache() { sessionGone(); }
 };
@@ -485,7 +537,7 @@ bool isCurrent(const Cache& c, const QSqlDatabase& connection)
     return c.driver == connection.driver() && c.handle == rawHandle(connection);
 }
 
-Prepared& statement(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text)
+std::shared_ptr<Prepared> statement(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text)
 {
     Cache& c = cache();
     if (!isCurrent(c, connection)) {
@@ -493,12 +545,12 @@ Prepared& statement(QSqlDatabase& connection, const std::shared_ptr<const SqlTex
         c.driver = connection.driver();
         c.handle = rawHandle(connection);
         c.dialect = pgConnection(connection) ? Dialect::PostgreSQL : Dialect::SQLite;
-    } else if (!c.discarded.empty() && !inFailedTransaction(connection)) {
+    } else if (c.sent.empty() && !c.discarded.empty() && !inFailedTransaction(connection)) {
         releaseDiscarded(connection);
     }
     const auto found = c.statements.constFind(text.get());
     if (found != c.statements.constEnd())
-        return *found.value().statement;
+        return found.value().statement;
 
     std::shared_ptr<Prepared> made;
     try {
@@ -514,16 +566,126 @@ Prepared& statement(QSqlDatabase& connection, const std::shared_ptr<const SqlTex
         throw;
     }
     c.statements.insert(text.get(), Entry{text, made});
-    return *made;
+    return made;
+}
+
+// Ends the pipeline: reads every answer sent, leaves pipeline mode, and
+// returns the last statement's result; a DbError with the first failure (the
+// statements after a failed one were skipped by the server).
+Result readPipeline(PGconn* pg, Cache& c)
+{
+    const auto& api = client::pq();
+    const std::vector<Cache::Sent> sent = std::move(c.sent);
+    c.sent.clear();
+    QString failure;
+    Result last;
+    bool ended = false;
+    if (api.PQpipelineSync(pg) == 1) {
+        // Each statement's answer is its result followed by a null; the
+        // pipeline ends with its sync.
+        size_t item = 0;
+        while (item <= sent.size()) {
+            PGresult* res = api.PQgetResult(pg);
+            if (!res) {
+                if (api.PQstatus(pg) == CONNECTION_BAD)
+                    break;
+                ++item;
+                continue;
+            }
+            const ExecStatusType status = api.PQresultStatus(res);
+            if (status == PGRES_PIPELINE_SYNC) {
+                api.PQclear(res);
+                ended = true;
+                break;
+            }
+            const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            if (!ok && status != PGRES_PIPELINE_ABORTED && failure.isEmpty())
+                failure = pgError(pg, res);
+            if (item < sent.size() && sent[item].isPrepare)
+                sent[item].statement->prepareAnswered(ok);
+            if (ok && item + 1 == sent.size()) {
+                last = takeResult(pg, res);
+                continue;
+            }
+            api.PQclear(res);
+        }
+    }
+    if (!ended && failure.isEmpty())
+        failure = pgError(pg, nullptr);
+    api.PQexitPipelineMode(pg);
+    if (!failure.isEmpty())
+        throw DbError(failure);
+    return last;
 }
 
 } // namespace
 
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
 {
-    Prepared& p = statement(connection, text);
+    if (!cache().sent.empty()) {
+        // Its answer comes after those of the statements sent before it.
+        send(connection, text, values);
+        return settle(connection);
+    }
+    const std::shared_ptr<Prepared> p = statement(connection, text);
     try {
-        return p.run(values);
+        return p->run(values);
+    } catch (const DbError&) {
+        discardAfterFailure(connection);
+        throw;
+    }
+}
+
+void send(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
+{
+    PGconn* pg = pgConnection(connection);
+    if (!pg) {
+        run(connection, text, values);
+        return;
+    }
+    Cache& c = cache();
+    const auto p = std::static_pointer_cast<PgPrepared>(statement(connection, text));
+    const auto& api = client::pq();
+    if (c.sent.empty() && api.PQenterPipelineMode(pg) != 1) {
+        const QString reason = pgError(pg, nullptr);
+        discardAfterFailure(connection);
+        throw DbError(reason);
+    }
+    bool queued = true;
+    if (p->needsPrepare()) {
+        queued = p->sendPrepare();
+        if (queued)
+            c.sent.push_back({p, true});
+    }
+    if (queued) {
+        queued = p->sendRun(values);
+        if (queued)
+            c.sent.push_back({p, false});
+    }
+    if (!queued) {
+        // libpq refused to queue it (the session is gone, most likely).
+        const QString reason = pgError(pg, nullptr);
+        try {
+            settle(connection);
+        } catch (const DbError&) {
+        }
+        discardAfterFailure(connection);
+        throw DbError(reason);
+    }
+}
+
+Result settle(QSqlDatabase& connection)
+{
+    Cache& c = cache();
+    if (c.sent.empty())
+        return Result();
+    PGconn* pg = pgConnection(connection);
+    try {
+        if (!pg || !isCurrent(c, connection)) {
+            c.sent.clear();
+            throw DbError(QStringLiteral("보낸 문장의 연결이 이미 닫혔습니다."));
+        }
+        return readPipeline(pg, c);
     } catch (const DbError&) {
         discardAfterFailure(connection);
         throw;
@@ -554,6 +716,11 @@ void closing(QSqlDatabase& connection)
     Cache& c = cache();
     if (!isCurrent(c, connection))
         return;
+    try {
+        settle(connection);
+    } catch (const DbError&) {
+        // Its failure ends with the session.
+    }
     if (inFailedTransaction(connection))
         connection.rollback();
     c.statements.clear();

@@ -16,6 +16,10 @@
 // transaction, which refuses DEALLOCATE) as soon as that transaction has
 // ended, so nothing stays prepared behind.
 //
+// Pipelines: statements whose answer nobody waits for (the BEGIN and the lock
+// of a save, its inserts) are sent and go out together with the next statement
+// that is waited for, in one round trip on PostgreSQL.
+//
 // Everything here runs on the one thread that runs the statements.
 
 #include "db/Database.h"
@@ -35,6 +39,8 @@ public:
     const QString& text() const { return m_text; }
     // The parameter names (":name" without the colon), each once, in order.
     const QStringList& parameters() const { return m_parameters; }
+    // The position of `name` in parameters(), or -1.
+    int parameterIndex(const QString& name) const { return m_parameterIndex.value(name, -1); }
     // The text as the server of `dialect` takes it.
     const QString& adapted(Dialect dialect) const;
 
@@ -48,6 +54,7 @@ private:
     QString m_text;
     int m_lines = 0;
     QStringList m_parameters;
+    QHash<QString, int> m_parameterIndex;
     mutable QString m_adapted[2];       // by Dialect
     mutable bool m_isAdapted[2] = {};
     mutable QHash<QString, std::shared_ptr<const SqlText>> m_next;
@@ -67,6 +74,8 @@ class Result {
 public:
     QStringList fields;
     int affected = 0;
+    // The server's command tag ("COMMIT", "ROLLBACK", ...); PostgreSQL only.
+    QByteArray command;
 
     int rowCount() const { return fields.isEmpty() ? 0 : int(m_cells.size() / fields.size()); }
     QVariant value(int row, int column) const;
@@ -104,6 +113,18 @@ private:
 // parameter name of the text, in order; prepares it on the first run.
 // A DbError with the server's reason when the server refuses it.
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
+
+// Sends `text` with `values` and goes on without waiting for its answer. On
+// PostgreSQL the statements sent so go out together in one pipeline; their
+// answers are read by settle(), or by the next run() after its own, which
+// throws the first failure among them (the server skips the statements after
+// a failed one). SQLite runs it at once. A statement whose rows or count are
+// needed is run(), not sent.
+void send(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
+
+// Reads the answers of everything sent; returns the last one's result, and
+// throws the first failure among them.
+Result settle(QSqlDatabase& connection);
 
 // Lets go what a failed transaction kept; call after its rollback.
 void releaseDiscarded(QSqlDatabase& connection);

@@ -4,6 +4,8 @@ namespace vouchersql {
 namespace {
 
 // The statements are kept as fixed-width lines; the trailing blanks mean nothing.
+// Each statement pads its lines once and keeps them: a save sends the insert
+// for every row.
 QStringList padded(const QStringList& lines, int width)
 {
     QStringList out;
@@ -16,7 +18,7 @@ QStringList padded(const QStringList& lines, int width)
 
 QStringList insertSql()
 {
-    return padded(
+    static const QStringList lines = padded(
         {
             QStringLiteral("  Insert  Into  Account_Zov_AA       ("),
             QStringLiteral("    Serial, Serial_Zov, Serial_Bun, Serial_CrDr, Month_Char,"),
@@ -30,11 +32,12 @@ QStringList insertSql()
             QStringLiteral("    :tbProject_Code, :tbProject_Name, :tbBuser_Code, :tbBuser_Name, :tbSawon_Code, :tbSawon_Name, :tbCr_Amt, :tbDr_Amt, :tbEnd_Day )"),
         },
         139);
+    return lines;
 }
 
 QStringList updateSql()
 {
-    return padded(
+    static const QStringList lines = padded(
         {
             QStringLiteral("  Update  Account_Zov_AA"),
             QStringLiteral("          Set  Ac_ZovCode   = :tbAc_ZovCode,   Ac_ZovName    = :tbAc_ZovName,"),
@@ -49,20 +52,23 @@ QStringList updateSql()
             QStringLiteral("  Where   rtrim(Date_Day) + rtrim(Serial_Zov) + rtrim(Serial_Bun) + rtrim(Serial_CrDr) = :tbSerial"),
         },
         104);
+    return lines;
 }
 
 QStringList deleteSql()
 {
-    return padded({QStringLiteral("   Delete"), QStringLiteral("   From    Account_Zov_AA"),
+    static const QStringList lines = padded({QStringLiteral("   Delete"), QStringLiteral("   From    Account_Zov_AA"),
                    QStringLiteral("   Where   rtrim(Serial_Zov) + rtrim(Serial_Bun) = :tbSerial")},
                   71);
+    return lines;
 }
 
 QStringList remainingRowsSql()
 {
-    return padded({QStringLiteral("   Select    Count(*)  As    Serial"), QStringLiteral("   From      Account_Zov_AA"),
+    static const QStringList lines = padded({QStringLiteral("   Select    Count(*)  As    Serial"), QStringLiteral("   From      Account_Zov_AA"),
                    QStringLiteral("   Where     rtrim(Serial_Zov) = :tbSerial")},
                   73);
+    return lines;
 }
 
 QStringList panelLoadSql(const QString& formKind)

@@ -58,7 +58,9 @@ void insertRow(db::Query& q, const NewVoucher& v, const QString& number, const Q
     q.setText(QStringLiteral("tbGiel_Serial"), QStringLiteral("999"));
     bindRowValues(q, row);
     q.prepare();
-    q.execSql();
+    // Its answer is read with the commit's: the rows of a voucher go to the
+    // server together.
+    q.execSqlQueued();
 }
 
 int updateRow(db::Query& q, const QString& key, const VoucherRowValues& row)
