@@ -92,10 +92,10 @@ void discardAfterFailure(QSqlDatabase& connection);
 QVariant Result::value(int row, int column) const
 {
     const int columns = int(fields.size());
-    if (row < 0 || column < 0 || column >= columns || qsizetype(row) * columns + column >= m_cells.size())
+    if (row < 0 || column < 0 || column >= columns || size_t(row) * columns + column >= m_cells.size())
         return QVariant();
-    const Cell& c = m_cells[qsizetype(row) * columns + column];
-    const auto text = [&] { return QByteArrayView(m_texts.constData() + c.text.offset, c.text.size); };
+    const Cell& c = m_cells[size_t(row) * columns + column];
+    const auto text = [&] { return QByteArrayView(m_texts.data() + c.text.offset, c.text.size); };
     switch (c.kind) {
     case Cell::Null:
         return QVariant(QMetaType(c.nullType));
@@ -155,7 +155,7 @@ void Result::addText(const char* utf8, qsizetype size, TextKind kind)
     Cell c{kinds[int(kind)], {}};
     c.text.offset = qint32(m_texts.size());
     c.text.size = qint32(size);
-    m_texts.append(utf8, size);
+    m_texts.insert(m_texts.end(), utf8, utf8 + size);
     m_cells.push_back(c);
 }
 

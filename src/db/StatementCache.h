@@ -30,6 +30,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -77,13 +78,13 @@ public:
     // The server's command tag ("COMMIT", "ROLLBACK", ...); PostgreSQL only.
     QByteArray command;
 
-    int rowCount() const { return fields.isEmpty() ? 0 : int(m_cells.size() / fields.size()); }
+    int rowCount() const { return fields.isEmpty() ? 0 : int(m_cells.size() / size_t(fields.size())); }
     QVariant value(int row, int column) const;
 
     // Filling, row by row, column by column.
-    void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * fields.size()); }
-    void reserveTexts(qsizetype bytes) { m_texts.reserve(bytes); }
-    qsizetype textBytes() const { return m_texts.size(); }
+    void reserveRows(int rows) { m_cells.reserve(size_t(rows) * size_t(fields.size())); }
+    void reserveTexts(qsizetype bytes) { m_texts.reserve(size_t(bytes)); }
+    qsizetype textBytes() const { return qsizetype(m_texts.size()); }
     void addNull(QMetaType type);
     void addInteger(qlonglong v);
     void addDouble(double v);
@@ -105,8 +106,9 @@ private:
             } text;
         };
     };
-    QVector<Cell> m_cells;
-    QByteArray m_texts;
+    // Plain vectors: filling them is most of what a small result costs.
+    std::vector<Cell> m_cells;
+    std::vector<char> m_texts;
 };
 
 // Runs `text` on the alias connection `connection` with `values`, one per
