@@ -103,6 +103,7 @@ private slots:
     void frozenSaverMakesTheOthersGiveUp();
     void failedSaveLeavesACleanSession_data();
     void failedSaveLeavesACleanSession();
+    void sessionEndedDuringASave();
 };
 
 void TestVoucherAllotment::nextNumber_data()
@@ -503,6 +504,43 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
     insertOnAlias(number, date);
     allotment.commit();
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 2);
+}
+
+// The server ends the session while a save's rows are on their way: the save
+// fails with a message, nothing is written, and the next save opens a new
+// session and writes.
+void TestVoucherAllotment::sessionEndedDuringASave()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    database.exec(QStringLiteral(
+        "create function end_session() returns trigger language plpgsql as $$ begin"
+        " if rtrim(new.Ac_Text) = 'end session' then perform pg_terminate_backend(pg_backend_pid()); end if;"
+        " return new; end $$"));
+    database.exec(QStringLiteral("create trigger end_session before insert on Account_Zov_AA for each row"
+                                 " execute function end_session()"));
+    const QString date = QStringLiteral("2001-05-30");
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    db::Query querySql(QStringLiteral("Query_Sql"));
+    NewVoucher voucher{date, QStringLiteral("00001"), QStringLiteral("A006"), {}};
+    for (const char* lineText : {"01", "02"}) {
+        VoucherLine line{QString::fromLatin1(lineText), {}, {}};
+        line.debit.Dr_Amt = line.credit.Cr_Amt = 100;
+        voucher.lines.push_back(line);
+    }
+    voucher.lines[1].debit.Ac_Text = QStringLiteral("end session");
+    try {
+        saveNewVoucher(queryMax, querySql, voucher);
+        QFAIL("the save went through a session the server ended");
+    } catch (const DbError& e) {
+        QVERIFY2(!e.message().trimmed().isEmpty(), "no reason given");
+    }
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 0);
+
+    voucher.lines[1].debit.Ac_Text = QStringLiteral("kept");
+    QCOMPARE(saveNewVoucher(queryMax, querySql, voucher), QStringLiteral("2001-05-30-00000001"));
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 4);
 }
 
 QTEST_MAIN(TestVoucherAllotment)
