@@ -39,6 +39,7 @@ void Query::clearSql()
     m_sql.clear();
     m_text = SqlText::empty();
     m_values.clear();
+    m_nextParameter = 0;
 }
 
 void Query::useText(std::shared_ptr<const SqlText> text)
@@ -52,6 +53,7 @@ void Query::useText(std::shared_ptr<const SqlText> text)
     }
     m_text = std::move(text);
     m_values = std::move(values);
+    m_nextParameter = 0;
 }
 
 void Query::addSql(const QString& line)
@@ -75,10 +77,14 @@ const QString& Query::sqlText() const { return m_text->text(); }
 
 void Query::setValue(const QString& param, const QVariant& value)
 {
-    const int at = m_text->parameterIndex(param);
+    // Values are mostly set in the order their names stand in the text.
+    const QStringList& names = m_text->parameters();
+    const int at = m_nextParameter < names.size() && names.at(m_nextParameter) == param ? m_nextParameter
+                                                                                 : m_text->parameterIndex(param);
     if (at < 0)
         throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
     m_values[at] = value;
+    m_nextParameter = at + 1;
 }
 
 void Query::setText(const QString& param, const QString& value)

@@ -101,6 +101,7 @@ private:
     // The values by the position of their name in the text's parameters; an
     // invalid QVariant is a value not set.
     QVariantList m_values;
+    int m_nextParameter = 0;
     bool m_open = false;
     QStringList m_fields;
     prepared::Result m_result;
