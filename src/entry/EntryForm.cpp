@@ -1,7 +1,6 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
-#include "entry/PrintStatements.h"
 #include "entry/VoucherNumber.h"
 #include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
@@ -58,8 +57,6 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     Delete_Query = makeQuery("Delete_Query");
     Print_Count_Query = makeQuery("Print_Count_Query");
     Print_Query = makeQuery("Print_Query");
-    Print_Count_Query->setSql(printsql::printCountSql());
-    Print_Query->setSql(printsql::printSql());
 
     buildHeader();
     buildButtonBar();
