@@ -120,7 +120,7 @@ void EntryForm::buildBody()
     Panel10->setFocusPolicy(Qt::NoFocus);
     Panel10->setGeometry(0, 718 - 676, 995, 676);
     for (int line = 1; line <= 4; ++line) {
-        panels[line - 1] = new LinePanel(line, Panel10);
+        panels[line - 1] = new LinePanel(line, Panel10, line > 1 ? panels[0] : nullptr);
         panels[line - 1]->move(2, 2 + 117 * (line - 1));
     }
     DBGrid1 = new DbGrid(Panel10);
