@@ -70,7 +70,10 @@ EntryForm::~EntryForm() = default;
 void EntryForm::buildHeader()
 {
     headerLabel(this, QStringLiteral("기준일자"), 8, 3);
-    edDate = new QLineEdit(QStringLiteral("2001-05-30"), this);
+    // Made empty, then given its text: a line edit lays out the text it is
+    // made with in the application's font before it takes the form's.
+    edDate = new QLineEdit(this);
+    edDate->setText(QStringLiteral("2001-05-30"));
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setMaxLength(10);
     edDate->setGeometry(8, 18, 90, 21);
