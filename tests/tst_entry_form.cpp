@@ -14,6 +14,7 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace testsupport;
@@ -120,6 +121,12 @@ void TestEntryForm::startUpState()
         QCOMPARE(f->panel(line)->serialBun()->text(), QStringLiteral("0%1").arg(line));
         QCOMPARE(f->panel(line)->crSerialCrDr()->text(), QString("01"));
         QCOMPARE(f->panel(line)->drSerialCrDr()->text(), QString("02"));
+        // Each heading has the size of its text; the separator line its fixed height.
+        for (QLabel* l : f->panel(line)->findChildren<QLabel*>()) {
+            const QSize text = l->sizeHint();
+            QCOMPARE(l->width(), text.width());
+            QCOMPARE(l->height(), l->maximumHeight() == QWIDGETSIZE_MAX ? text.height() : l->maximumHeight());
+        }
     }
     // The list holds today's line pairs of this program's form kind and the first branch.
     const int expected = database.scalar(QStringLiteral(

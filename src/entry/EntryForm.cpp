@@ -1,7 +1,6 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
-#include "entry/PrintStatements.h"
 #include "entry/VoucherNumber.h"
 #include "text/sh_unit.h"
 #include "platform/ButtonBar.h"
@@ -58,8 +57,6 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     Delete_Query = makeQuery("Delete_Query");
     Print_Count_Query = makeQuery("Print_Count_Query");
     Print_Query = makeQuery("Print_Query");
-    Print_Count_Query->setSql(printsql::printCountSql());
-    Print_Query->setSql(printsql::printSql());
 
     buildHeader();
     buildButtonBar();
@@ -73,7 +70,10 @@ EntryForm::~EntryForm() = default;
 void EntryForm::buildHeader()
 {
     headerLabel(this, QStringLiteral("기준일자"), 8, 3);
-    edDate = new QLineEdit(QStringLiteral("2001-05-30"), this);
+    // Made empty, then given its text: a line edit lays out the text it is
+    // made with in the application's font before it takes the form's.
+    edDate = new QLineEdit(this);
+    edDate->setText(QStringLiteral("2001-05-30"));
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setMaxLength(10);
     edDate->setGeometry(8, 18, 90, 21);
@@ -123,7 +123,7 @@ void EntryForm::buildBody()
     Panel10->setFocusPolicy(Qt::NoFocus);
     Panel10->setGeometry(0, 718 - 676, 995, 676);
     for (int line = 1; line <= 4; ++line) {
-        panels[line - 1] = new LinePanel(line, Panel10);
+        panels[line - 1] = new LinePanel(line, Panel10, line > 1 ? panels[0] : nullptr);
         panels[line - 1]->move(2, 2 + 117 * (line - 1));
     }
     DBGrid1 = new DbGrid(Panel10);

@@ -4,6 +4,7 @@
 #include "entry/EntryForm.h"
 
 #include "db/Query.h"
+#include "entry/PrintStatements.h"
 #include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/MessageBox.h"
@@ -31,6 +32,13 @@ void EntryForm::PrintBtnClick()
     if (edSerial->text().isEmpty()) {
         msg::warning(this, QStringLiteral("그리드의 레코드를 선택하세요...."));
         return;
+    }
+
+    // The print statements are long texts: they are made at the first print,
+    // not at start-up.
+    if (Print_Query->sqlText().isEmpty()) {
+        Print_Count_Query->setSql(printsql::printCountSql());
+        Print_Query->setSql(printsql::printSql());
     }
 
     Print_Count_Query->close();

@@ -24,19 +24,6 @@ constexpr int kCreditDetailY = 96;
 
 const QColor kLime(0, 255, 0);
 
-QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y, const QColor& color = QColor())
-{
-    auto* l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    if (color.isValid()) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, color);
-        l->setPalette(p);
-    }
-    return l;
-}
-
 } // namespace
 
 bool isLookupField(Field f)
@@ -66,19 +53,19 @@ QString fieldName(Field f)
 QColor btnFaceColor() { return QApplication::palette().color(QPalette::Button); }
 QColor aquaColor() { return QColor(0, 255, 255); }
 
-LinePanel::LinePanel(int line, QWidget* parent) : QFrame(parent), m_line(line)
+LinePanel::LinePanel(int line, QWidget* parent, const LinePanel* first) : QFrame(parent), m_line(line), m_first(first)
 {
     setObjectName(QStringLiteral("Panel%1").arg(line));
     setAutoFillBackground(true);
     setColor(btnFaceColor());
     resize(991, 117);
 
-    makeLabel(this, QStringLiteral("순서"), 2, kHeading1Y);
+    makeLabel(QStringLiteral("순서"), 2, kHeading1Y);
     m_serialBun = makeEdit(QStringLiteral("edSerial_Bun") + suffix(), QRect(2, kDebitNamesY, 26, kEditH));
     m_serialBun->setText(QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0')));
     m_serialBun->setEnabled(false);
 
-    makeLabel(this, QStringLiteral("차변"), 32, kDebitNamesY + 2);
+    makeLabel(QStringLiteral("차변"), 32, kDebitNamesY + 2);
     m_crSerialCrDr = makeEdit(QStringLiteral("edCR_Serial_CrDr") + suffix(), QRect(60, kDebitNamesY, 26, kEditH));
     m_crSerialCrDr->setText(QStringLiteral("01"));
     m_crSerialCrDr->setEnabled(false);
@@ -88,18 +75,18 @@ LinePanel::LinePanel(int line, QWidget* parent) : QFrame(parent), m_line(line)
         QStringLiteral("사 원 이 름"), QStringLiteral("부    서     이    름"),
         QStringLiteral("프        로        젝        트        명")};
     for (int i = 0; i < 5; ++i)
-        makeLabel(this, nameHeadings[i], kNameX[i] + 2, kHeading1Y);
+        makeLabel(nameHeadings[i], kNameX[i] + 2, kHeading1Y);
     const QString detailHeadings[] = {
         QStringLiteral("적         요           기              재         사           항"),
         QStringLiteral("관        리         항       목"), QStringLiteral("차   변     금   액"),
         QStringLiteral("대   변     금   액")};
     for (int i = 0; i < 4; ++i)
-        makeLabel(this, detailHeadings[i], kDetailX[i] + 2, kHeading2Y);
+        makeLabel(detailHeadings[i], kDetailX[i] + 2, kHeading2Y);
 
-    auto separator = makeLabel(this, QString(151, QLatin1Char('=')), 2, kSeparatorY, Qt::red);
+    auto separator = makeLabel(QString(151, QLatin1Char('=')), 2, kSeparatorY, Qt::red);
     separator->setFixedHeight(10);
 
-    makeLabel(this, QStringLiteral("대변"), 32, kCreditNamesY + 2);
+    makeLabel(QStringLiteral("대변"), 32, kCreditNamesY + 2);
     m_drSerialCrDr = makeEdit(QStringLiteral("edDR_Serial_CrDr") + suffix(), QRect(60, kCreditNamesY, 26, kEditH));
     m_drSerialCrDr->setText(QStringLiteral("02"));
     m_drSerialCrDr->setEnabled(false);
@@ -150,6 +137,23 @@ QLineEdit* LinePanel::makeEdit(const QString& name, const QRect& geometry)
     e->setGeometry(geometry);
     e->setAttribute(Qt::WA_InputMethodEnabled, true);
     return e;
+}
+
+QLabel* LinePanel::makeLabel(const QString& text, int x, int y, const QColor& color)
+{
+    auto* l = new QLabel(text, this);
+    l->move(x, y);
+    if (m_first)
+        l->resize(m_first->m_labelSizes.at(m_labelSizes.size()));
+    else
+        l->adjustSize();
+    m_labelSizes.push_back(l->size());
+    if (color.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    }
+    return l;
 }
 
 QLineEdit* LinePanel::edit(Row row, Field f) const { return m_edits[int(row)][int(f)]; }

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLineEdit>
 
+class QLabel;
+
 // The fields of one row, in the order pClear and the loads walk them.
 enum class Field { Ac_ZovName, Kubun_Name, Sawon_Name, Buser_Name, Project_Name, Ac_Text, Item_Name, Cr_Amt, Dr_Amt };
 constexpr Field kRowFields[] = {Field::Ac_ZovName, Field::Kubun_Name, Field::Sawon_Name, Field::Buser_Name,
@@ -23,7 +25,9 @@ QString fieldName(Field f); // "Ac_ZovName", "Cr_Amt", ...
 class LinePanel : public QFrame {
     Q_OBJECT
 public:
-    LinePanel(int line, QWidget* parent);
+    // Panels after the first take its headings' sizes rather than measure
+    // the same texts in the same font again.
+    LinePanel(int line, QWidget* parent, const LinePanel* first = nullptr);
 
     int line() const { return m_line; }
     QString suffix() const; // "_01" .. "_04"
@@ -43,8 +47,11 @@ public:
 
 private:
     QLineEdit* makeEdit(const QString& name, const QRect& geometry);
+    QLabel* makeLabel(const QString& text, int x, int y, const QColor& color = QColor());
 
     int m_line;
+    const LinePanel* m_first;
+    QList<QSize> m_labelSizes;
     QLineEdit* m_serialBun;
     QLineEdit* m_crSerialCrDr;
     QLineEdit* m_drSerialCrDr;

@@ -6,13 +6,16 @@
 #include <QStringList>
 
 // The named families with the first installed one in front, looked up once:
-// a missing family in front would be looked up again for every control.
+// a missing family in front would be looked up again for every control. One
+// list of the installed families answers for all three names; asking for each
+// would resolve every missing name through the font configuration.
 inline const QStringList& formsFontFamilies()
 {
     static const QStringList families = [] {
         QStringList f{QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")};
+        const QStringList installed = QFontDatabase::families();
         for (int i = 0; i < f.size(); ++i) {
-            if (QFontDatabase::hasFamily(f.at(i))) {
+            if (installed.contains(f.at(i), Qt::CaseInsensitive)) {
                 f.move(i, 0);
                 break;
             }
