@@ -44,10 +44,15 @@ void Query::clearSql()
 
 void Query::useText(std::shared_ptr<const SqlText> text)
 {
-    // Values already set stay with their names.
-    QVariantList values(text->parameters().size());
+    // Values already set stay with their names. Without any, the new text's
+    // parameters are not looked for yet: statements are built line by line.
+    QVariantList values;
     for (int i = 0; i < m_values.size(); ++i) {
-        const int at = m_values.at(i).isValid() ? text->parameterIndex(m_text->parameters().at(i)) : -1;
+        if (!m_values.at(i).isValid())
+            continue;
+        if (values.isEmpty())
+            values.resize(text->parameters().size());
+        const int at = text->parameterIndex(m_text->parameters().at(i));
         if (at >= 0)
             values[at] = m_values.at(i);
     }
@@ -83,6 +88,8 @@ void Query::setValue(const QString& param, const QVariant& value)
                                                                                  : m_text->parameterIndex(param);
     if (at < 0)
         throw DbError(QStringLiteral("%1: Parameter '%2' not found").arg(m_name, param));
+    if (m_values.size() != names.size())
+        m_values.resize(names.size());
     m_values[at] = value;
     m_nextParameter = at + 1;
 }
@@ -100,9 +107,10 @@ void Query::setDateTime(const QString& param, const QDateTime& value) { setValue
 void Query::checkParameters() const
 {
     // An unbound placeholder would silently become NULL and give an empty list.
-    for (int i = 0; i < m_values.size(); ++i) {
-        if (!m_values.at(i).isValid())
-            throw DbError(QStringLiteral("%1: No value for parameter '%2'").arg(m_name, m_text->parameters().at(i)));
+    const QStringList& names = m_text->parameters();
+    for (int i = 0; i < names.size(); ++i) {
+        if (i >= m_values.size() || !m_values.at(i).isValid())
+            throw DbError(QStringLiteral("%1: No value for parameter '%2'").arg(m_name, names.at(i)));
     }
 }
 

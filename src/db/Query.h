@@ -99,7 +99,7 @@ private:
     // The text of m_sql, parsed once per distinct text.
     std::shared_ptr<const SqlText> m_text;
     // The values by the position of their name in the text's parameters; an
-    // invalid QVariant is a value not set.
+    // invalid QVariant, or none at all, is a value not set.
     QVariantList m_values;
     int m_nextParameter = 0;
     bool m_open = false;

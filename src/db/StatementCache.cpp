@@ -38,9 +38,6 @@ struct SqlTextTree {
         auto t = std::make_shared<SqlText>();
         t->m_text = text;
         t->m_lines = lines;
-        t->m_parameters = parameterNames(text);
-        for (int i = 0; i < t->m_parameters.size(); ++i)
-            t->m_parameterIndex.insert(t->m_parameters.at(i), i);
         return t;
     }
 };
@@ -68,6 +65,28 @@ std::shared_ptr<const SqlText> SqlText::withLine(const QString& line) const
     m_lastLine = line;
     m_lastNext = t;
     return t;
+}
+
+void SqlText::findParameters() const
+{
+    m_parameters = parameterNames(m_text);
+    for (int i = 0; i < m_parameters.size(); ++i)
+        m_parameterIndex.insert(m_parameters.at(i), i);
+    m_parametersFound = true;
+}
+
+const QStringList& SqlText::parameters() const
+{
+    if (!m_parametersFound)
+        findParameters();
+    return m_parameters;
+}
+
+int SqlText::parameterIndex(const QString& name) const
+{
+    if (!m_parametersFound)
+        findParameters();
+    return m_parameterIndex.value(name, -1);
 }
 
 const QString& SqlText::adapted(Dialect dialect) const

@@ -39,9 +39,9 @@ class SqlText {
 public:
     const QString& text() const { return m_text; }
     // The parameter names (":name" without the colon), each once, in order.
-    const QStringList& parameters() const { return m_parameters; }
+    const QStringList& parameters() const;
     // The position of `name` in parameters(), or -1.
-    int parameterIndex(const QString& name) const { return m_parameterIndex.value(name, -1); }
+    int parameterIndex(const QString& name) const;
     // The text as the server of `dialect` takes it.
     const QString& adapted(Dialect dialect) const;
 
@@ -54,8 +54,11 @@ private:
     friend struct SqlTextTree;
     QString m_text;
     int m_lines = 0;
-    QStringList m_parameters;
-    QHash<QString, int> m_parameterIndex;
+    // Found at the first use of the whole text, not for each of its first lines.
+    void findParameters() const;
+    mutable bool m_parametersFound = false;
+    mutable QStringList m_parameters;
+    mutable QHash<QString, int> m_parameterIndex;
     mutable QString m_adapted[2];       // by Dialect
     mutable bool m_isAdapted[2] = {};
     mutable QHash<QString, std::shared_ptr<const SqlText>> m_next;
