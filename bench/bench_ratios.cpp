@@ -296,6 +296,7 @@ QList<Statement> statements(const Case& c, const QStringList& voucherList, const
          << Statement{QStringLiteral("credit accounts"), p.creditAccountSql, {{QStringLiteral("tbac_name"), QStringLiteral("%%")}}}
          << Statement{QStringLiteral("clients and banks (100,000)"), lookup::clientBankSql(-1),
                       {{QStringLiteral("tbName"), QLatin1Char('%') + lookupName + QLatin1Char('%')}}}
+         << Statement{QStringLiteral("clients and banks, \"한국\""), lookup::clientBankSql(-1), {{QStringLiteral("tbName"), QStringLiteral("%한국%")}}}
          << Statement{QStringLiteral("employees"), lookup::employeeSql(), {{QStringLiteral("tbName"), QStringLiteral("%김%")}}}
          << Statement{QStringLiteral("departments"), lookup::departmentSql(), {{QStringLiteral("tbName"), QStringLiteral("%%")}}}
          << Statement{QStringLiteral("projects"), lookup::projectSql(), {{QStringLiteral("tbName"), QStringLiteral("%%")}}}
