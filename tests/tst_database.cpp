@@ -90,7 +90,7 @@ void TestDatabaseLayer::adaptSql()
 
 // PostgreSQL's form of a search on a column (see db/Dialect.h): `column` read
 // as stored, `trimmed` without its padding, `p` the pattern.
-QString searchForm(const QString& column, const QString& trimmed, const QString& p)
+static QString searchForm(const QString& column, const QString& trimmed, const QString& p)
 {
     QString form = QStringLiteral(
         "(CASE WHEN {p} !~ '(^|[^_ %])%+$' COLLATE \"C\" THEN {trimmed} ILIKE {p} COLLATE \"C\" ESCAPE ''"
