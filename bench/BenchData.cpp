@@ -167,6 +167,60 @@ QString arrayElement(const QVariant& v)
     return QLatin1Char('"') + e + QLatin1Char('"');
 }
 
+// ---- code tables --------------------------------------------------------------
+
+QString fillCodeTables(const std::function<void(const QString& sql)>& exec,
+                       const std::function<void(const QString& sql, const Params& values)>& run)
+{
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("DELETE FROM Sale_Table"));
+    exec(QStringLiteral("DELETE FROM Bank_Table"));
+    exec(QStringLiteral("DELETE FROM Sawon_Table"));
+    exec(QStringLiteral("DELETE FROM Buser_Table"));
+    exec(QStringLiteral("DELETE FROM Project_Table"));
+    exec(QStringLiteral("DELETE FROM Item_Table"));
+    exec(QStringLiteral("DELETE FROM test_ac_code"));
+    const char* first[] = {"대한", "한국", "서울", "부산", "동방", "미래", "신성", "삼진", "태양", "현대"};
+    const char* second[] = {"상사", "산업", "물산", "전자", "건설", "유통", "식품", "기계", "화학", "무역"};
+    auto many = [&](const QString& sql, int n, const std::function<Params(int)>& values) {
+        for (int i = 0; i < n; ++i)
+            run(sql, values(i));
+    };
+    many(QStringLiteral("INSERT INTO Sale_Table VALUES (:c, :n, :a, :b, :d)"), 100000, [&](int i) {
+        return Params{{QStringLiteral("c"), QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0'))},
+                      {QStringLiteral("n"), QStringLiteral("%1%2 %3").arg(QString::fromUtf8(first[i % 10]), QString::fromUtf8(second[i / 10 % 10])).arg(i)},
+                      {QStringLiteral("a"), QStringLiteral("123")}, {QStringLiteral("b"), QStringLiteral("45")},
+                      {QStringLiteral("d"), QStringLiteral("%1").arg(i % 100000, 5, 10, QLatin1Char('0'))}};
+    });
+    many(QStringLiteral("INSERT INTO Bank_Table VALUES (:c, :n, :s)"), 50, [&](int i) {
+        return Params{{QStringLiteral("c"), QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0'))},
+                      {QStringLiteral("n"), QStringLiteral("%1은행 %2").arg(QString::fromUtf8(first[i % 10])).arg(i)},
+                      {QStringLiteral("s"), QStringLiteral("100-200-%1").arg(i)}};
+    });
+    const char* people[] = {"김철수", "이영희", "박민수", "최지은", "정우성", "한가람"};
+    many(QStringLiteral("INSERT INTO Sawon_Table VALUES (:c, :n, '', '', '', '')"), 300, [&](int i) {
+        return Params{{QStringLiteral("c"), QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'))},
+                      {QStringLiteral("n"), QStringLiteral("%1%2").arg(QString::fromUtf8(people[i % 6])).arg(i)}};
+    });
+    for (const QString& table : {QStringLiteral("Buser"), QStringLiteral("Project"), QStringLiteral("Item")})
+        many(QStringLiteral("INSERT INTO %1_Table VALUES (:c, :n, '')").arg(table), 50, [&](int i) {
+            return Params{{QStringLiteral("c"), QStringLiteral("%1%2").arg(table.left(1)).arg(i, 4, 10, QLatin1Char('0'))},
+                          {QStringLiteral("n"), QStringLiteral("%1 %2").arg(table).arg(i)}};
+        });
+    const char* accounts[] = {"현금", "보통예금", "외상매출금", "미수금", "선급비용", "외상매입금", "미지급금",
+                              "예수금", "급여", "복리후생비", "여비교통비", "통신비", "수도광열비", "감가상각비"};
+    many(QStringLiteral("INSERT INTO test_ac_code VALUES (:c, :n, :n, 'SSSSS', :a, :b, :d)"), 280, [&](int i) {
+        const int cls = i % 4;
+        return Params{{QStringLiteral("c"), QStringLiteral("%1%2").arg(cls + 1).arg(i, 10, 10, QLatin1Char('0'))},
+                      {QStringLiteral("n"), QStringLiteral("%1 %2").arg(QString::fromUtf8(accounts[i % 14])).arg(i)},
+                      {QStringLiteral("a"), QString::number(cls + 1)}, {QStringLiteral("b"), QStringLiteral("01")},
+                      {QStringLiteral("d"), QStringLiteral("01")}};
+    });
+    exec(QStringLiteral("COMMIT"));
+    exec(QStringLiteral("ANALYZE"));
+    return QStringLiteral("한국물산 4");
+}
+
 // ---- schema -----------------------------------------------------------------
 
 Schema readSchema(const QString& path, bool baseline)

@@ -5,7 +5,9 @@
 
 #include "entry/VoucherStore.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,9 @@ class QSqlError;
 namespace bench {
 
 void out(const QString& text);
+
+// Values of a statement by name, without the colon.
+using Params = QList<QPair<QString, QVariant>>;
 // Throws DbError with `what` and the server's message when `ok` is false.
 void check(bool ok, const QSqlError& error, const QString& what);
 
@@ -68,6 +73,14 @@ NewVoucher newVoucher(const QString& date, const QString& bon, int lines);
 // Saves it through the program's own save routine: the date's allotment, the
 // number, then the debit and credit row of each line, one statement each.
 void saveVoucher(const QString& date, const QString& bon, int lines);
+
+// Code tables for the lookups: 100,000 clients ("한국물산 4", ...), 50 banks and
+// a few hundred employees, departments, projects, items and accounts, written
+// in one transaction through `exec` (statements without values) and `run`
+// (statements with ":name" values), then analysed. Returns a part of a
+// client's name that the search looks for.
+QString fillCodeTables(const std::function<void(const QString& sql)>& exec,
+                       const std::function<void(const QString& sql, const Params& values)>& run);
 
 // Median of `runs` timed calls after one warm-up call, in ms.
 double medianMs(int runs, const std::function<void()>& fn);

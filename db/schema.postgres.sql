@@ -143,21 +143,24 @@ CREATE TABLE IF NOT EXISTS Item_Table (
 -- The lookup dialogs search each code table by part of a name, on exactly
 -- the expressions their statements compare (a lone char column is compared
 -- as text), under the "C" collation as above. A search of fewer than three
--- characters gives no trigram and reads the whole table.
+-- characters gives no trigram and reads the whole table (see db/Dialect.h for
+-- how it reads it cheaply). The code tables change seldom and a row at a
+-- time, so a new name goes straight into the index (fastupdate off) instead
+-- of a pending list that every search would read until the next vacuum.
 CREATE INDEX IF NOT EXISTS ix_test_ac_code_name_trgm
-    ON test_ac_code USING gin ((ac_name::text) COLLATE "C" gin_trgm_ops);
+    ON test_ac_code USING gin ((ac_name::text) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_sale_table_name_trgm
-    ON Sale_Table USING gin ((rtrim(Sale_Name)) COLLATE "C" gin_trgm_ops);
+    ON Sale_Table USING gin ((rtrim(Sale_Name)) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_bank_table_name_trgm
-    ON Bank_Table USING gin ((rtrim(Bank_Name)) COLLATE "C" gin_trgm_ops);
+    ON Bank_Table USING gin ((rtrim(Bank_Name)) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_sawon_table_name_trgm
-    ON Sawon_Table USING gin ((Sawon_Name::text) COLLATE "C" gin_trgm_ops);
+    ON Sawon_Table USING gin ((Sawon_Name::text) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_buser_table_name_trgm
-    ON Buser_Table USING gin ((rtrim(Buser_Name)) COLLATE "C" gin_trgm_ops);
+    ON Buser_Table USING gin ((rtrim(Buser_Name)) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_project_table_name_trgm
-    ON Project_Table USING gin ((rtrim(Project_Name)) COLLATE "C" gin_trgm_ops);
+    ON Project_Table USING gin ((rtrim(Project_Name)) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 CREATE INDEX IF NOT EXISTS ix_item_table_name_trgm
-    ON Item_Table USING gin ((rtrim(Item_Name)) COLLATE "C" gin_trgm_ops);
+    ON Item_Table USING gin ((rtrim(Item_Name)) COLLATE "C" gin_trgm_ops) WITH (fastupdate = off);
 
 -- The print needs exactly these ten rows, guarded so a second load adds none.
 INSERT INTO Zov_Print (Tot) SELECT '01' WHERE NOT EXISTS (SELECT 1 FROM Zov_Print WHERE Tot = '01');

@@ -88,22 +88,41 @@ void TestDatabaseLayer::adaptSql()
     QCOMPARE(db::adaptSql(tsql, db::Dialect::SQLite), adapted);
 }
 
+// PostgreSQL's form of a search on a column (see db/Dialect.h): `column` read
+// as stored, `trimmed` without its padding, `p` the pattern.
+static QString searchForm(const QString& column, const QString& trimmed, const QString& p)
+{
+    QString form = QStringLiteral(
+        "(CASE WHEN {p} !~ '(^|[^_ %])%+$' COLLATE \"C\" THEN {trimmed} ILIKE {p} COLLATE \"C\" ESCAPE ''"
+        " WHEN {p} ~ '[A-Za-z]' COLLATE \"C\" THEN {column} ILIKE {p} COLLATE \"C\" ESCAPE ''"
+        " AND ({p} !~ '[^%_]{3}' COLLATE \"C\" OR {trimmed} ILIKE {p} COLLATE \"C\" ESCAPE '')"
+        " ELSE {column} LIKE {p} COLLATE \"C\" ESCAPE ''"
+        " AND ({p} !~ '[^%_]{3}' COLLATE \"C\" OR {trimmed} ILIKE {p} COLLATE \"C\" ESCAPE '') END)");
+    return form.replace(QLatin1String("{column}"), column).replace(QLatin1String("{trimmed}"), trimmed).replace(QLatin1String("{p}"), p);
+}
+
 void TestDatabaseLayer::adaptLikeForPostgres_data()
 {
     QTest::addColumn<QString>("tsql");
     QTest::addColumn<QString>("adapted");
     const QString c = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
     QTest::newRow("trimmed name") << "Where  rtrim(Buser_Name) like ( :tbName )"
-                                  << "Where  rtrim(Buser_Name) ILIKE ( :tbName )" + c;
+                                  << "Where  " + searchForm("Buser_Name", "rtrim(Buser_Name)", "( :tbName )");
     QTest::newRow("lone column as text") << "Where    Sawon_Name Like ( :tbName )"
-                                         << "Where    Sawon_Name::text ILIKE ( :tbName )" + c;
-    QTest::newRow("not like, joined pattern") << "where  code_kubun = 'SSSSS'  and  ac_name not like ('%'+'x'+'%')"
-                                              << "where  code_kubun = 'SSSSS'  and  ac_name::text not ILIKE ('%'||'x'||'%')" + c;
+                                         << "Where    " + searchForm("Sawon_Name", "Sawon_Name::text", "( :tbName )");
+    QTest::newRow("not like, joined pattern")
+        << "where  code_kubun = 'SSSSS'  and  ac_name not like ('%'+'x'+'%')"
+        << "where  code_kubun = 'SSSSS'  and  NOT " + searchForm("ac_name", "ac_name::text", "('%'||'x'||'%')");
     QTest::newRow("joined operand stays") << "where t.Date_Day + t.Kubun_Bon like (:tbDKubun) and a = 1"
                                           << "where t.Date_Day || t.Kubun_Bon ILIKE (:tbDKubun)" + c + " and a = 1";
-    QTest::newRow("qualified column") << "where (t.a like :tbA)" << "where (t.a::text ILIKE :tbA" + c + ")";
+    QTest::newRow("trimmed join stays") << "where a + rtrim(b) like :tbA" << "where a || rtrim(b) ILIKE :tbA" + c;
+    QTest::newRow("qualified column") << "where (t.a like :tbA)" << "where (" + searchForm("t.a", "t.a::text", "(:tbA)") + ")";
+    QTest::newRow("qualified, trimmed") << "and rtrim( t.a ) like (:tbA ) and b = 1"
+                                        << "and " + searchForm("t.a", "rtrim(t.a)", "(:tbA )") + " and b = 1";
     QTest::newRow("unparenthesised join") << "where a like '%' + :tbA + '%' order by a"
-                                          << "where a::text ILIKE '%' || :tbA || '%'" + c + " order by a";
+                                          << "where " + searchForm("a", "a::text", "('%' || :tbA || '%')") + " order by a";
+    QTest::newRow("two groups joined") << "where a like (:tbA) + '%'"
+                                       << "where " + searchForm("a", "a::text", "((:tbA) || '%')");
     QTest::newRow("like inside literal stays") << "select a = 'like' from t" << "select 'like' AS a from t";
 }
 

@@ -1,8 +1,11 @@
 // What a search text finds in the seven lookup dialogs, the same on SQLite and
 // on PostgreSQL: only "%" and "_" are wildcards, a backslash or a quote is an
 // ordinary character, the letters A-Z match whatever their case and every
-// other character (accented letters, Hangul, emoji) only itself. A NUL in a
-// search or in the date is refused before any server sees it.
+// other character (accented letters, Hangul, emoji) only itself. PostgreSQL
+// answers a search in several ways chosen by its text (long or short, with or
+// without letters, ending in "_" or not), and also on a database created with
+// LC_CTYPE=C, where its trigram index takes no Hangul for a letter. A NUL in
+// a search or in the date is refused before any server sees it.
 
 #include "TestSupport.h"
 
@@ -115,12 +118,24 @@ private:
 void TestLookupSearch::sameRowsOnEveryServer_data()
 {
     QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("createOptions");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("codes");
+    struct Server {
+        QString driver;
+        QString label;
+        QString createOptions;
+    };
+    QList<Server> servers;
     for (const QString& driver : drivers()) {
+        servers << Server{driver, driverLabel(driver), QString()};
+        if (driver == QLatin1String("QPSQL"))
+            servers << Server{driver, QStringLiteral("postgres LC_CTYPE=C"), QStringLiteral("LC_CTYPE 'C' LC_COLLATE 'C'")};
+    }
+    for (const Server& server : servers) {
         auto row = [&](const char* name, const QString& text, const QStringList& codes) {
-            QTest::newRow(qPrintable(driverLabel(driver) + QStringLiteral(": ") + QLatin1String(name)))
-                << driver << text << codes;
+            QTest::newRow(qPrintable(server.label + QStringLiteral(": ") + QLatin1String(name)))
+                << server.driver << server.createOptions << text << codes;
         };
         row("empty lists everything", QString(), allCodes());
         row("underscore alone is any character", QStringLiteral("_"), allCodes());
@@ -131,20 +146,27 @@ void TestLookupSearch::sameRowsOnEveryServer_data()
         row("percent is a wildcard", QStringLiteral("0%할"), {"N03"});
         row("percent at the end", QStringLiteral("100%"), {"N03", "N10"});
         row("underscore is a wildcard", QStringLiteral("a_b"), {"N04", "N09"});
+        row("underscore at the end", QStringLiteral("김철_"), {"N06"});
+        row("percent alone", QStringLiteral("%"), allCodes());
+        row("one letter, either case", QStringLiteral("B"), {"N02", "N04", "N05", "N09"});
         row("backslash", QStringLiteral("back\\slash"), {"N05"});
         row("backslash alone", QStringLiteral("\\"), {"N05"});
         row("backslash between letters of another case", QStringLiteral("K\\S"), {"N05"});
         row("Hangul", QStringLiteral("김철수"), {"N06"});
         row("one Hangul syllable", QStringLiteral("철"), {"N06"});
+        row("two Hangul syllables", QStringLiteral("철수"), {"N06"});
         row("accented capital as stored", QStringLiteral("École"), {"N07"});
         // Only A-Z fold: an accented letter matches only itself.
         row("accented letter in the other case", QStringLiteral("école"), {});
         row("unaccented part in the other case", QStringLiteral("COLE"), {"N07"});
+        row("accented letter alone as stored", QStringLiteral("É"), {"N07"});
+        row("accented letter alone in the other case", QStringLiteral("é"), {});
         row("emoji", QStringLiteral("😀"), {"N08"});
         row("emoji and Hangul", QStringLiteral("😀스마일"), {"N08"});
         row("name stored with trailing blanks", QStringLiteral("끝글자"), {"N11"});
         // The padding is no character: "_" finds nothing after the name.
         row("underscore after the name", QStringLiteral("끝글자_"), {});
+        row("underscore after a short part of the name", QStringLiteral("자_"), {});
         row("nothing", QStringLiteral("nobody"), {});
     }
 }
@@ -152,9 +174,10 @@ void TestLookupSearch::sameRowsOnEveryServer_data()
 void TestLookupSearch::sameRowsOnEveryServer()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, createOptions);
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
-    TestDatabase database(driver);
+    TestDatabase database(driver, false, createOptions);
     storeNames(database);
     auto forms = startForms(profileZov_Project8());
     for (int n = 1; n <= 7; ++n) {

@@ -155,9 +155,91 @@ int operandEnd(const QVector<Token>& tokens, int i)
     }
 }
 
+QString joinedText(const QVector<Token>& tokens, int first, int last)
+{
+    QString text;
+    for (int k = first; k <= last; ++k)
+        text += tokens[k].text;
+    return text;
+}
+
+// The first token of the (qualified) column name that ends at `last`, or -1.
+int columnStart(const QVector<Token>& tokens, int last)
+{
+    if (last < 0 || tokens[last].kind != Tok::Word)
+        return -1;
+    int first = last;
+    while (isPunct(tokens, first - 1, ".") && first >= 2 && tokens[first - 2].kind == Tok::Word)
+        first -= 2;
+    return first;
+}
+
+// What stands before [NOT] LIKE when it is a column the search can read as
+// stored: the column alone, or rtrim(column).
+struct SearchedColumn {
+    int first = -1;  // first token of the operand; -1 when it is neither
+    QString column;
+    bool trimmed = false;
+};
+
+SearchedColumn searchedColumn(const QVector<Token>& tokens, int operandLast)
+{
+    SearchedColumn found;
+    int first = columnStart(tokens, operandLast);
+    if (first >= 0) {
+        found.column = joinedText(tokens, first, operandLast);
+    } else if (isPunct(tokens, operandLast, ")")) {
+        const int columnLast = previousSolid(tokens, operandLast);
+        const int columnFirst = columnStart(tokens, columnLast);
+        const int open = previousSolid(tokens, columnFirst);
+        const int call = previousSolid(tokens, open);
+        if (columnFirst < 0 || !isPunct(tokens, open, "(") || call < 0 || !isKeyword(tokens[call], "rtrim"))
+            return found;
+        found.column = joinedText(tokens, columnFirst, columnLast);
+        found.trimmed = true;
+        first = call;
+    } else {
+        return found;
+    }
+    // "a + b LIKE p" compares the joined text, not b.
+    const int before = previousSolid(tokens, first);
+    if (before < 0 || tokens[before].kind == Tok::Word || isPunct(tokens, before, "("))
+        found.first = first;
+    return found;
+}
+
+// PostgreSQL's form of "column LIKE (p)" or "rtrim(column) LIKE (p)": the
+// rows of "trimmed ILIKE (p) COLLATE "C" ESCAPE ''", trimmed being the value
+// without its trailing blanks (column::text drops a char column's padding,
+// rtrim(column) as written), found with as little work per row as the pattern
+// allows. Each run is planned for its values, so the planner keeps one branch
+// of the CASE, the one for the pattern at hand:
+//  - when the last character of p other than "%" is neither "_" nor a blank
+//    and p ends in "%", p matches the value with blanks after it exactly when
+//    it matches the value without them: the column is read as stored, with no
+//    trimming per row; and when p holds no letter A-Z or a-z, LIKE finds what
+//    ILIKE finds, with no lower-casing per row;
+//  - when p also holds three characters in a row that are no wildcard, the
+//    trimmed ILIKE stands beside that as well: it is what the trigram index is
+//    built on, and the planner weighs the index against reading the table;
+//    a shorter pattern gives the index nothing to narrow the search with;
+//  - any other pattern ("…_%", "… %", or one not ending in "%") is matched on
+//    the trimmed value.
+QString postgresSearch(const SearchedColumn& c, const QString& p, bool negated)
+{
+    const QString trimmed = c.trimmed ? QStringLiteral("rtrim(%1)").arg(c.column) : c.column + QStringLiteral("::text");
+    const QString rule = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+    const QString exact = trimmed + QStringLiteral(" ILIKE ") + p + rule;
+    const QString byIndex = QStringLiteral("(%1 !~ '[^%_]{3}' COLLATE \"C\" OR %2)").arg(p, exact);
+    return QStringLiteral("%1(CASE WHEN %2 !~ '(^|[^_ %])%+$' COLLATE \"C\" THEN %3"
+                          " WHEN %2 ~ '[A-Za-z]' COLLATE \"C\" THEN %4 ILIKE %2%5 AND %6"
+                          " ELSE %4 LIKE %2%5 AND %6 END)")
+        .arg(negated ? QStringLiteral("NOT ") : QString(), p, exact, c.column, rule, byIndex);
+}
+
 // A column that stands alone before [NOT] LIKE is compared without the
 // blanks that pad it; on PostgreSQL "a LIKE p" becomes
-// "a ILIKE p COLLATE "C" ESCAPE ''".
+// "a ILIKE p COLLATE "C" ESCAPE ''", and a searched column the form above.
 void adaptLike(QVector<Token>& tokens, Dialect dialect)
 {
     const bool postgres = dialect == Dialect::PostgreSQL;
@@ -165,28 +247,32 @@ void adaptLike(QVector<Token>& tokens, Dialect dialect)
         if (!isKeyword(tokens[i], "like"))
             continue;
 
-        int column = previousSolid(tokens, i);
-        if (column >= 0 && isKeyword(tokens[column], "not"))
-            column = previousSolid(tokens, column);
-        if (column >= 0 && tokens[column].kind == Tok::Word) {
-            int first = column;
-            while (isPunct(tokens, first - 1, ".") && first >= 2 && tokens[first - 2].kind == Tok::Word)
-                first -= 2;
-            const int before = previousSolid(tokens, first);
-            if (before < 0 || tokens[before].kind == Tok::Word || isPunct(tokens, before, "(")) {
-                // PostgreSQL's cast to text drops the padding of a char column.
-                if (postgres) {
-                    tokens[column].text += QStringLiteral("::text");
-                } else {
-                    tokens[first].text.prepend(QStringLiteral("rtrim("));
-                    tokens[column].text += QLatin1Char(')');
-                }
-            }
+        int operandLast = previousSolid(tokens, i);
+        const int notAt = operandLast >= 0 && isKeyword(tokens[operandLast], "not") ? operandLast : -1;
+        if (notAt >= 0)
+            operandLast = previousSolid(tokens, notAt);
+        const SearchedColumn searched = searchedColumn(tokens, operandLast);
+        const int patternEnd = postgres ? operandEnd(tokens, nextSolid(tokens, i)) : -1;
+        if (postgres && searched.first >= 0 && patternEnd >= 0) {
+            // A pattern in parentheses is sent as it stands, any other in a pair of its own.
+            const int patternFirst = nextSolid(tokens, i);
+            QString pattern = joinedText(tokens, patternFirst, patternEnd);
+            if (groupEnd(tokens, patternFirst) != patternEnd || !isPunct(tokens, patternFirst, "("))
+                pattern = QLatin1Char('(') + pattern + QLatin1Char(')');
+            for (int k = searched.first; k <= patternEnd; ++k)
+                tokens[k].text.clear();
+            tokens[searched.first].text = postgresSearch(searched, pattern, notAt >= 0);
+            i = patternEnd;
+            continue;
+        }
+        if (!postgres && searched.first >= 0 && !searched.trimmed) {
+            // SQLite keeps a text's trailing blanks as stored.
+            tokens[searched.first].text.prepend(QStringLiteral("rtrim("));
+            tokens[operandLast].text += QLatin1Char(')');
         }
         if (!postgres)
             continue;
         tokens[i].text = QStringLiteral("ILIKE");
-        const int patternEnd = operandEnd(tokens, nextSolid(tokens, i));
         if (patternEnd >= 0)
             tokens[patternEnd].text += QStringLiteral(" COLLATE \"C\" ESCAPE ''");
     }

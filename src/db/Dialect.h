@@ -15,7 +15,12 @@
 //    ("col::text" on PostgreSQL, which drops a char column's padding and is
 //    what the trigram indexes of the schema are built on; "rtrim(col)" on
 //    SQLite, which keeps blanks as stored), so that "_" before the closing
-//    "%" of a search never matches padding on one server only.
+//    "%" of a search never matches padding on one server only;
+//  - on PostgreSQL, "col LIKE p" and "rtrim(col) LIKE p" become a CASE on the
+//    pattern that the planner, planning each run for its values, reduces to
+//    the cheapest form finding the same rows: the column read as stored when
+//    no padding can change the match, LIKE when the pattern has no letter to
+//    fold, and the trimmed ILIKE beside it where the trigram index can help.
 // String literals, parameters and everything else pass unchanged.
 
 #include "db/Database.h"

@@ -96,7 +96,7 @@ QString writeAliasConfig(const QString& dir, const QString& driver, const QStrin
     return path;
 }
 
-TestDatabase::TestDatabase(const QString& driver, bool demoData) : m_driver(driver)
+TestDatabase::TestDatabase(const QString& driver, bool demoData, const QString& pgCreateOptions) : m_driver(driver)
 {
     const int n = g_counter.fetchAndAddRelaxed(1);
     m_connectionName = QStringLiteral("fixture%1").arg(n);
@@ -107,7 +107,8 @@ TestDatabase::TestDatabase(const QString& driver, bool demoData) : m_driver(driv
         {
             QSqlDatabase admin = pgAdmin(m_connectionName + QStringLiteral("admin"));
             QSqlQuery q(admin);
-            failIf(!q.exec(QStringLiteral("CREATE DATABASE ") + m_pgDatabase + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'")),
+            failIf(!q.exec(QStringLiteral("CREATE DATABASE ") + m_pgDatabase + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' ") +
+                           pgCreateOptions),
                    q.lastError().text());
             admin.close();
         }

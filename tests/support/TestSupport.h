@@ -31,7 +31,9 @@ QString driverLabel(const QString& driver);
 class TestDatabase {
 public:
     // A new, empty database with the schema; the alias "Account" points at it.
-    explicit TestDatabase(const QString& driver, bool demoData = false);
+    // `pgCreateOptions` go into PostgreSQL's CREATE DATABASE, e.g. a character
+    // type other than the server's.
+    explicit TestDatabase(const QString& driver, bool demoData = false, const QString& pgCreateOptions = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
