@@ -7,6 +7,7 @@
 #include "entry/PrintStatements.h"
 #include "entry/VoucherStatements.h"
 #include "entry/VoucherNumber.h"
+#include "entry/VoucherStore.h"
 #include "platform/Errors.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ void out(const QString& text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
+
+QString ms(double v) { return QString::number(v, 'f', v < 1 ? 3 : v < 10 ? 2 : 1); }
 
 void check(bool ok, const QSqlError& error, const QString& what)
 {
@@ -61,6 +64,23 @@ const char* kPeople[] = {"김철수", "이영희", "박민수", "최지은", "�
 const char* kDepartments[] = {"경영지원팀", "영업1팀", "영업2팀", "생산관리팀", "회계팀"};
 
 
+
+// The key columns of one row, the key made as the program's save makes it.
+Row keyedRow(const QString& day, const QString& bon, const QString& zov, const QString& bun, const QString& kind,
+             const QString& side)
+{
+    Row r;
+    r.serial = voucherRowKey(bon, zov, bun, kind + QLatin1Char('*') + side);
+    r.zov = zov;
+    r.bun = bun;
+    r.crdr = side;
+    r.month = day.mid(5, 2);
+    r.year = day.left(4);
+    r.day = day;
+    r.bon = bon;
+    r.kind = kind;
+    return r;
+}
 
 // Calls `sink` for every row, in the order the vouchers were saved.
 struct Generator {
@@ -103,16 +123,7 @@ struct Generator {
                     const QString text = QString::fromUtf8(kTexts[pick(10)]);
                     for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")}) {
                         const Account& a = kAccounts[pick(20)];
-                        Row r;
-                        r.serial = QStringLiteral("AA*%1*3*%2*%3*%4*%5").arg(bon, zov, bun, kind, side);
-                        r.zov = zov;
-                        r.bun = bun;
-                        r.crdr = side;
-                        r.month = day.mid(5, 2);
-                        r.year = day.left(4);
-                        r.day = day;
-                        r.bon = bon;
-                        r.kind = kind;
+                        Row r = keyedRow(day, bon, zov, bun, kind, side);
                         r.acCode = QString::fromLatin1(a.code);
                         r.acName = QString::fromUtf8(a.name);
                         r.acText = text + QStringLiteral(" %1월").arg(date.month());
@@ -292,16 +303,7 @@ QList<KeyStatement> keyStatements(const Case& c)
 Row newVoucherRow(const QString& date, const QString& bon, const QString& number, int line, const QString& side)
 {
     const QString bun = QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
-    Row r;
-    r.serial = QStringLiteral("AA*%1*3*%2*%3*A006*%4").arg(bon, number, bun, side);
-    r.zov = number;
-    r.bun = bun;
-    r.crdr = side;
-    r.month = date.mid(5, 2);
-    r.year = date.left(4);
-    r.day = date;
-    r.bon = bon;
-    r.kind = QStringLiteral("A006");
+    Row r = keyedRow(date, bon, number, bun, QStringLiteral("A006"), side);
     r.acCode = QString::fromLatin1(kAccounts[line].code);
     r.acName = QString::fromUtf8(kAccounts[line].name);
     r.acText = QString::fromUtf8(kTexts[line]);

@@ -24,6 +24,8 @@ void out(const QString& text);
 using Params = QList<QPair<QString, QVariant>>;
 // Throws DbError with `what` and the server's message when `ok` is false.
 void check(bool ok, const QSqlError& error, const QString& what);
+// Milliseconds for the tables: three figures or so.
+QString ms(double v);
 
 // One voucher row of the generated data.
 struct Row {

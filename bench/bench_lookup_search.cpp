@@ -131,7 +131,8 @@ Result search(const QString& text, int runs)
 void explain(const QString& text)
 {
     QVector<int> occurrences;
-    QString sql = db::numberedParameters(db::adaptSql(kSql.join(QLatin1Char('\n')), db::Dialect::PostgreSQL), occurrences);
+    const QString adapted = db::adaptSql(kSql.join(QLatin1Char('\n')), db::Dialect::PostgreSQL);
+    QString sql = db::numberedParameters(adapted, db::parameterNames(adapted), occurrences);
     sql.replace(QRegularExpression(QStringLiteral("\\$\\d+")), literal(patternOf(text)));
     QSqlQuery q(db::Database::connection());
     check(q.exec(QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF) ") + sql), q.lastError(), QStringLiteral("explain"));
@@ -139,7 +140,6 @@ void explain(const QString& text)
         out(QStringLiteral("    ") + q.value(0).toString());
 }
 
-QString ms(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1); }
 
 } // namespace
 

@@ -338,7 +338,6 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-QString ms(double v) { return QString::number(v, 'f', v < 1 ? 3 : v < 10 ? 2 : 1); }
 
 void report(const QString& name, double program, double bare, const QString& note = QString())
 {

@@ -5,18 +5,10 @@
 #include "db/Query.h"
 #include "platform/Errors.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSqlDatabase>
 
 namespace db {
 namespace {
-
-void run(QSqlDatabase& connection, const QString& sql)
-{
-    QSqlQuery q(connection);
-    if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()));
-}
 
 std::shared_ptr<const SqlText> statementText(const QString& line)
 {
@@ -36,7 +28,8 @@ Transaction::Transaction()
         // A deferred BEGIN would let two savers read the same largest number
         // and fail only at the first insert; IMMEDIATE waits for the write
         // lock (within the connection's busy timeout) before anything is read.
-        run(connection, QStringLiteral("BEGIN IMMEDIATE"));
+        static const auto beginImmediate = statementText(QStringLiteral("BEGIN IMMEDIATE"));
+        prepared::run(connection, beginImmediate, {});
     } else {
         // The largest voucher number must be read after the allotment lock is
         // granted: only read committed sees rows committed while waiting.
@@ -66,27 +59,14 @@ void Transaction::commit()
     if (!m_active)
         throw DbError(QStringLiteral("No transaction to commit"));
     QSqlDatabase connection = Database::connection();
-    if (Database::dialect() == Dialect::PostgreSQL) {
-        // With the statements still unanswered, in one round trip. A failure
-        // among them is thrown here and the destructor rolls back. The server
-        // answers COMMIT of an aborted transaction with a rollback.
-        static const auto commit = statementText(QStringLiteral("COMMIT"));
-        if (prepared::run(connection, commit, {}).command != "COMMIT")
-            throw DbError(QStringLiteral("서버가 트랜잭션을 취소했습니다. 아무것도 저장되지 않았습니다."));
-        m_active = false;
-        --g_open;
-        return;
-    }
-    // On SQLite a failed COMMIT (busy) leaves the transaction open; the
-    // destructor rolls it back.
-    if (!connection.commit()) {
-        // That refusal carries no server message, only the driver's.
-        const QSqlError error = connection.lastError();
-        QString server = error.databaseText();
-        server.remove(QStringLiteral("()"));
-        throw DbError(server.trimmed().isEmpty() && !error.driverText().isEmpty() ? error.driverText()
-                                                                                 : errorText(error));
-    }
+    // On PostgreSQL with the statements still unanswered, in one round trip:
+    // a failure among them is thrown here. PostgreSQL answers COMMIT of an
+    // aborted transaction with a rollback. On SQLite a failed COMMIT (busy)
+    // leaves the transaction open. Either way the destructor rolls back.
+    static const auto commit = statementText(QStringLiteral("COMMIT"));
+    const prepared::Result r = prepared::run(connection, commit, {});
+    if (Database::dialect() == Dialect::PostgreSQL && r.command != "COMMIT")
+        throw DbError(QStringLiteral("서버가 트랜잭션을 취소했습니다. 아무것도 저장되지 않았습니다."));
     m_active = false;
     --g_open;
 }

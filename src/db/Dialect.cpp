@@ -225,16 +225,19 @@ SearchedColumn searchedColumn(const QVector<Token>& tokens, int operandLast)
 //    a shorter pattern gives the index nothing to narrow the search with;
 //  - any other pattern ("…_%", "… %", or one not ending in "%") is matched on
 //    the trimmed value.
+// How PostgreSQL matches a pattern as SQLite does: bytewise, with "%" and "_"
+// the only wildcards.
+const QString kLikeRule = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+
 QString postgresSearch(const SearchedColumn& c, const QString& p, bool negated)
 {
     const QString trimmed = c.trimmed ? QStringLiteral("rtrim(%1)").arg(c.column) : c.column + QStringLiteral("::text");
-    const QString rule = QStringLiteral(" COLLATE \"C\" ESCAPE ''");
-    const QString exact = trimmed + QStringLiteral(" ILIKE ") + p + rule;
+    const QString exact = trimmed + QStringLiteral(" ILIKE ") + p + kLikeRule;
     const QString byIndex = QStringLiteral("(%1 !~ '[^%_]{3}' COLLATE \"C\" OR %2)").arg(p, exact);
     return QStringLiteral("%1(CASE WHEN %2 !~ '(^|[^_ %])%+$' COLLATE \"C\" THEN %3"
                           " WHEN %2 ~ '[A-Za-z]' COLLATE \"C\" THEN %4 ILIKE %2%5 AND %6"
                           " ELSE %4 LIKE %2%5 AND %6 END)")
-        .arg(negated ? QStringLiteral("NOT ") : QString(), p, exact, c.column, rule, byIndex);
+        .arg(negated ? QStringLiteral("NOT ") : QString(), p, exact, c.column, kLikeRule, byIndex);
 }
 
 // A column that stands alone before [NOT] LIKE is compared without the
@@ -274,7 +277,7 @@ void adaptLike(QVector<Token>& tokens, Dialect dialect)
             continue;
         tokens[i].text = QStringLiteral("ILIKE");
         if (patternEnd >= 0)
-            tokens[patternEnd].text += QStringLiteral(" COLLATE \"C\" ESCAPE ''");
+            tokens[patternEnd].text += kLikeRule;
     }
 }
 
@@ -345,9 +348,8 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-QString numberedParameters(const QString& sql, QVector<int>& occurrences)
+QString numberedParameters(const QString& sql, const QStringList& names, QVector<int>& occurrences)
 {
-    const QStringList names = parameterNames(sql);
     occurrences.clear();
     QString out;
     out.reserve(sql.size() + 16);

@@ -39,7 +39,7 @@ QStringList parameterNames(const QString& sql);
 // The statement with its parameters numbered for PostgreSQL: every
 // occurrence of a name becomes $1, $2, ... of its own, so each takes the type
 // its place asks for. `occurrences` receives, per number, the index of the
-// name in parameterNames(sql).
-QString numberedParameters(const QString& sql, QVector<int>& occurrences);
+// name in `names`, the order the values come in.
+QString numberedParameters(const QString& sql, const QStringList& names, QVector<int>& occurrences);
 
 } // namespace db

@@ -28,7 +28,6 @@ void Query::close()
         return;
     m_open = false;
     m_result = prepared::Result();
-    m_fields.clear();
     m_current = 0;
     emit closed();
 }
@@ -136,7 +135,6 @@ void Query::open()
 {
     close();
     m_result = runStatement();
-    m_fields = m_result.fields;
     m_current = 0;
     m_open = true;
     emit opened();
@@ -196,8 +194,9 @@ bool Query::locate(const QString& column, const QString& value, bool ignoreCase)
 
 int Query::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList& fields = m_result.fields;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -75,9 +75,9 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
 
     // Raw access for the grids.
-    int fieldCount() const { return int(m_fields.size()); }
+    int fieldCount() const { return int(m_result.fields.size()); }
     int fieldIndex(const QString& name) const;
-    const QStringList& fieldNames() const { return m_fields; }
+    const QStringList& fieldNames() const { return m_result.fields; }
     QVariant value(int row, int field) const;
     static QString asString(const QVariant& v);
 
@@ -103,7 +103,6 @@ private:
     QVariantList m_values;
     int m_nextParameter = 0;
     bool m_open = false;
-    QStringList m_fields;
     prepared::Result m_result;
     int m_current = 0;
 };

@@ -223,6 +223,7 @@ public:
 
     Result run(const QVariantList& values) override
     {
+        const auto& api = client::sqlite();
         // Texts are bound without a copy; `values` outlives the run.
         std::vector<QString> texts(values.size());
         for (int i = 0; i < values.size(); ++i) {
@@ -231,14 +232,14 @@ public:
             bool isNull;
             int rc;
             if (v.typeId() == QMetaType::Double) {
-                rc = client::sqlite().sqlite3_bind_double(m_stmt, at, v.toDouble());
+                rc = api.sqlite3_bind_double(m_stmt, at, v.toDouble());
             } else if (v.typeId() == QMetaType::QString) {
                 texts[i] = v.toString();
-                rc = texts[i].isNull() ? client::sqlite().sqlite3_bind_null(m_stmt, at)
-                                       : client::sqlite().sqlite3_bind_text16(m_stmt, at, texts[i].utf16(), int(texts[i].size() * sizeof(QChar)), SQLITE_STATIC);
+                rc = texts[i].isNull() ? api.sqlite3_bind_null(m_stmt, at)
+                                       : api.sqlite3_bind_text16(m_stmt, at, texts[i].utf16(), int(texts[i].size() * sizeof(QChar)), SQLITE_STATIC);
             } else {
                 const QByteArray text = parameterText(v, isNull);
-                rc = isNull ? client::sqlite().sqlite3_bind_null(m_stmt, at) : client::sqlite().sqlite3_bind_text(m_stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                rc = isNull ? api.sqlite3_bind_null(m_stmt, at) : api.sqlite3_bind_text(m_stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK)
                 fail();
@@ -249,7 +250,6 @@ public:
         r.reserveRows(m_lastRows);
         r.reserveTexts(m_lastTextBytes);
         const int columns = int(m_fields.size());
-        const auto& api = client::sqlite();
         int rc;
         while ((rc = api.sqlite3_step(m_stmt)) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
@@ -275,11 +275,11 @@ public:
         }
         if (rc != SQLITE_DONE)
             fail();
-        r.affected = columns ? 0 : client::sqlite().sqlite3_changes(m_db);
+        r.affected = columns ? 0 : api.sqlite3_changes(m_db);
         m_lastRows = r.rowCount();
         m_lastTextBytes = r.textBytes();
-        client::sqlite().sqlite3_reset(m_stmt);
-        client::sqlite().sqlite3_clear_bindings(m_stmt);
+        api.sqlite3_reset(m_stmt);
+        api.sqlite3_clear_bindings(m_stmt);
         return r;
     }
 
@@ -414,9 +414,10 @@ Result takeResult(PGconn* pg, PGresult* res)
 class PgPrepared : public Prepared {
 public:
     // Prepared on the server by the first run, or sent ahead of it in a pipeline.
-    PgPrepared(PGconn* pg, const QString& text, int number) : m_pg(pg), m_name("zov_" + QByteArray::number(number))
+    PgPrepared(PGconn* pg, const QString& text, const QStringList& parameters, int number)
+        : m_pg(pg), m_name("zov_" + QByteArray::number(number))
     {
-        m_sql = numberedParameters(text, m_occurrences).toUtf8();
+        m_sql = numberedParameters(text, parameters, m_occurrences).toUtf8();
     }
     ~PgPrepared() override
     {
@@ -575,7 +576,7 @@ std::shared_ptr<Prepared> statement(QSqlDatabase& connection, const std::shared_
     try {
         const QString& adapted = text->adapted(c.dialect);
         if (PGconn* pg = pgConnection(connection))
-            made = std::make_shared<PgPrepared>(pg, adapted, ++c.made);
+            made = std::make_shared<PgPrepared>(pg, adapted, text->parameters(), ++c.made);
         else if (sqlite3* db = sqliteConnection(connection))
             made = std::make_shared<SqlitePrepared>(db, adapted, text->parameters());
         else
