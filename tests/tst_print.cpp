@@ -67,21 +67,16 @@ void chooseLine(EntryForm* f)
 
 // A voucher on the entry form of `profile`, its line chosen. `rows` writes the
 // voucher rows before the program starts.
-struct Fixture {
+struct Fixture : FormsOnDatabase {
     Fixture(const QString& driver, const std::function<void(TestDatabase&)>& rows,
             const Profile& profile = profileZov_Project8())
-        : d(driver)
+        : FormsOnDatabase(driver, false, [&](TestDatabase& d) {
+              branches(d);
+              rows(d);
+          }, profile)
     {
-        branches(d);
-        rows(d);
-        forms = startForms(profile);
-        f = forms->entry;
         chooseLine(f);
     }
-    TestDatabase d;
-    MessageLog log;
-    std::unique_ptr<ProgramForms> forms;
-    EntryForm* f = nullptr;
 };
 
 const Profile& profileNamed(const QString& program)
@@ -340,7 +335,7 @@ void TestPrint::fillerRows()
     QCOMPARE(f->edSerial->text(), kVoucher);
     QCOMPARE(f->mode(), QString("2"));
     if (vanish)
-        x.d.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
+        x.database.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
     const int formsBefore = PrintForm::all().size();
 
     QString kubun, zov, date, debit, credit;
@@ -401,14 +396,14 @@ void TestPrint::checksBeforePrinting()
     Fixture x(driver, oneLine);
     EntryForm* f = x.f;
     if (listEmpty) {
-        x.d.exec("DELETE FROM Account_Zov_AA");
+        x.database.exec("DELETE FROM Account_Zov_AA");
         f->pQuery();
     }
     if (serialEmpty)
         f->edSerial->clear();
     if (nothingToPrint) {
-        x.d.exec("DELETE FROM Account_Zov_AA");
-        x.d.exec("DELETE FROM Zov_Print");
+        x.database.exec("DELETE FROM Account_Zov_AA");
+        x.database.exec("DELETE FROM Zov_Print");
     }
     const QString serialBefore = f->edSerial->text();
     const int formsBefore = PrintForm::all().size();
@@ -441,7 +436,7 @@ void TestPrint::databaseErrorCreatesNoPrintForm()
     QFETCH(QString, sabotage);
     Fixture x(driver, oneLine);
     EntryForm* f = x.f;
-    x.d.exec(sabotage);
+    x.database.exec(sabotage);
     const int formsBefore = PrintForm::all().size();
     const QPointer<PrintForm> newestBefore = fmQrZov_Project3;
 

@@ -288,4 +288,29 @@ std::unique_ptr<ProgramForms> startForms(const Profile& profile)
     return forms;
 }
 
+void typeDate(EntryForm* f, const QString& date)
+{
+    f->edDate->setFocus();
+    f->edDate->selectAll();
+    typeText(date);
+}
+
+void showDate(EntryForm* f, const QString& date)
+{
+    typeDate(f, date);
+    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
+}
+
+FormsOnDatabase::FormsOnDatabase(const QString& driver, bool demoData,
+                                 const std::function<void(TestDatabase&)>& prepare, const Profile& profile)
+    : database(driver, demoData)
+{
+    if (prepare)
+        prepare(database);
+    forms = startForms(profile);
+    f = forms->entry;
+}
+
+FormsOnDatabase::~FormsOnDatabase() = default;
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // throwaway PostgreSQL server, captured message boxes, and the real forms.
 
 #include "platform/MessageBox.h"
+#include "profiles/Profile.h"
 
 #include <QList>
 #include <QPair>
@@ -11,10 +12,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
+class EntryForm;
 class QWidget;
-struct Profile;
 struct ProgramForms;
 
 namespace testsupport {
@@ -97,6 +99,25 @@ void commitText(const QString& text);
 
 // The program's forms as the program block creates them; the entry form shown.
 std::unique_ptr<ProgramForms> startForms(const Profile& profile);
+
+// The operator types a date over the entry form's date field ...
+void typeDate(EntryForm* f, const QString& date);
+// ... and moves on with the Insert button, which shows the date's list.
+void showDate(EntryForm* f, const QString& date);
+
+// A database on one server and the program's forms started on it, every
+// message box captured. `prepare` fills the database (after the schema and
+// any demo rows) before the forms start and read it.
+struct FormsOnDatabase {
+    explicit FormsOnDatabase(const QString& driver, bool demoData = false,
+                             const std::function<void(TestDatabase&)>& prepare = {},
+                             const Profile& profile = profileZov_Project8());
+    ~FormsOnDatabase();
+    TestDatabase database;
+    MessageLog log;
+    std::unique_ptr<ProgramForms> forms;
+    EntryForm* f = nullptr; // the entry form, shown
+};
 
 template <typename T = QWidget>
 T* child(QWidget* form, const QString& name);
