@@ -88,7 +88,7 @@ QStringList search(LookupDialog* d, const QString& text)
         return {QStringLiteral("dialog not active")};
     d->edSearch->setFocus();
     d->edSearch->clear();
-    typeText(d->edSearch, text);
+    typeText(text);
     QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
     QStringList codes;
     const QAbstractItemModel* m = d->DBGrid1->model();
@@ -204,7 +204,7 @@ void TestLookupSearch::nulIsRefusedBeforeTheServer()
     QVERIFY(QTest::qWaitForWindowActive(d));
     d->edSearch->setFocus();
     d->edSearch->clear();
-    QTest::keyClick(d->edSearch, Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     QVERIFY(d->edSearch->text().contains(QChar(0)));
     QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
     // Two searches (leaving the field, then the button), each refused the same way.

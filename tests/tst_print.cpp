@@ -467,7 +467,7 @@ void TestPrint::entryFormStaysUsableWhilePreviewIsOpen()
         QLineEdit* text = f->panel(1)->cr(Field::Ac_Text);
         text->setFocus();
         text->selectAll();
-        QTest::keyClicks(text, "memo");
+        typeText(QStringLiteral("memo"));
         typed = text->text() == QLatin1String("memo");
         QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
         cancelled = f->mode() == QLatin1String("1") && text->text().isEmpty();

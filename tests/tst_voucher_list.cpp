@@ -293,7 +293,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     auto forms = startForms(profileZov_Project8());
     EntryForm* f = forms->entry;
     f->edDate->setFocus();
-    QTest::keyClick(f->edDate, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     // Entering the field drops its list, which now takes the keyboard.
     QVERIFY(f->cbKubun->view()->isVisible());
     QVERIFY(QApplication::activePopupWidget());

@@ -239,12 +239,24 @@ QObject* keyboardTarget()
     return QGuiApplication::focusObject();
 }
 
+namespace {
+
+// As the window system does, a key that comes when no window holds the
+// keyboard (a dialog closed by the key's press, say) goes nowhere.
+void deliver(QObject* target, QEvent* event)
+{
+    if (target)
+        QApplication::sendEvent(target, event);
+}
+
+} // namespace
+
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(keyboardTarget(), &press);
+    deliver(keyboardTarget(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(keyboardTarget(), &release);
+    deliver(keyboardTarget(), &release);
 }
 
 namespace {
@@ -258,9 +270,9 @@ void typeCharacters(const QString& text, Target target)
         const QString c = text.mid(i, n);
         i += n - 1;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target(), &press);
+        deliver(target(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target(), &release);
+        deliver(target(), &release);
     }
 }
 
@@ -272,10 +284,10 @@ void typeText(QObject* target, const QString& text) { typeCharacters(text, [targ
 void commitText(const QString& text)
 {
     QInputMethodEvent composing(text, {});
-    QApplication::sendEvent(keyboardTarget(), &composing);
+    deliver(keyboardTarget(), &composing);
     QInputMethodEvent commit;
     commit.setCommitString(text);
-    QApplication::sendEvent(keyboardTarget(), &commit);
+    deliver(keyboardTarget(), &commit);
 }
 
 std::unique_ptr<ProgramForms> startForms(const Profile& profile)
