@@ -511,15 +511,13 @@ void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow_
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("where");
-    QTest::addColumn<QStringList>("written");
-    const QStringList row1{"edCR_Sawon_Name_02=E002|이영희", "edDR_Sawon_Name_02=E002|이영희"};
     for (const QString& driver : drivers()) {
         const QString d = driverLabel(driver);
-        QTest::newRow(qPrintable(d + ": title of a column")) << driver << "title" << row1;
-        QTest::newRow(qPrintable(d + ": title row right of the columns")) << driver << "title end" << row1;
-        QTest::newRow(qPrintable(d + ": corner")) << driver << "corner" << row1;
+        QTest::newRow(qPrintable(d + ": title of a column")) << driver << "title";
+        QTest::newRow(qPrintable(d + ": title row right of the columns")) << driver << "title end";
+        QTest::newRow(qPrintable(d + ": corner")) << driver << "corner";
         // The current row, not the row whose indicator was clicked.
-        QTest::newRow(qPrintable(d + ": indicator of another row")) << driver << "indicator" << row1;
+        QTest::newRow(qPrintable(d + ": indicator of another row")) << driver << "indicator";
     }
 }
 
@@ -527,7 +525,8 @@ void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow(
 {
     QFETCH(QString, driver);
     QFETCH(QString, where);
-    QFETCH(QStringList, written);
+    // Every place hands back the current row, row 1.
+    const QStringList written{"edCR_Sawon_Name_02=E002|이영희", "edDR_Sawon_Name_02=E002|이영희"};
 
     TestDatabase database(driver, true);
     auto forms = startForms(profileZov_Project8());

@@ -17,6 +17,8 @@
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -36,6 +38,26 @@ void branches(TestDatabase& d)
 {
     d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
     d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
+}
+
+// Types `keys`, in which "<Tab>", "<Enter>", "<Down>", "<Esc>" and "<Back>"
+// stand for those keys, to whatever holds the keyboard.
+void typeKeys(const QString& keys)
+{
+    static const QList<QPair<QString, Qt::Key>> named = {
+        {"<Tab>", Qt::Key_Tab}, {"<Enter>", Qt::Key_Return}, {"<Down>", Qt::Key_Down},
+        {"<Esc>", Qt::Key_Escape}, {"<Back>", Qt::Key_Backspace}};
+    for (qsizetype i = 0; i < keys.size();) {
+        const auto key = std::find_if(named.begin(), named.end(),
+                                      [&](const auto& n) { return QStringView(keys).mid(i).startsWith(n.first); });
+        if (key == named.end()) {
+            typeText(keys.mid(i, 1));
+            ++i;
+        } else {
+            pressKey(key->second);
+            i += key->first.size();
+        }
+    }
 }
 
 QStringList listedKeys(EntryForm* f)
@@ -287,11 +309,8 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     QFETCH(int, queries);
     QFETCH(QString, focus);
     QFETCH(bool, listShown);
-    TestDatabase d(driver);
-    branches(d);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
+    FormsOnDatabase screen(driver, false, branches);
+    EntryForm* f = screen.f;
     f->edDate->setFocus();
     pressKey(Qt::Key_Tab);
     // Entering the field drops its list, which now takes the keyboard.
@@ -300,22 +319,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     f->cbKubun->lineEdit()->selectAll();
     f->setMode("3");
     QSignalSpy opened(f->Query1, &db::Query::opened);
-
-    static const QList<QPair<QString, Qt::Key>> named = {
-        {"<Tab>", Qt::Key_Tab}, {"<Enter>", Qt::Key_Return}, {"<Down>", Qt::Key_Down},
-        {"<Esc>", Qt::Key_Escape}, {"<Back>", Qt::Key_Backspace}};
-    for (qsizetype i = 0; i < keys.size();) {
-        bool wasKey = false;
-        for (const auto& [name, key] : named) {
-            if (keys.mid(i).startsWith(name)) {
-                pressKey(key);
-                i += name.size();
-                wasKey = true;
-            }
-        }
-        if (!wasKey)
-            typeText(keys.mid(i++, 1));
-    }
+    typeKeys(keys);
 
     QCOMPARE(f->cbKubun->currentText(), text);
     QCOMPARE(f->branchIndex(), branch);
@@ -324,7 +328,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     QCOMPARE(f->cbKubun->view()->isVisible(), listShown);
     if (queries > 0)
         QCOMPARE(f->mode(), QString("1"));
-    QVERIFY(log.messages.isEmpty());
+    QVERIFY(screen.log.messages.isEmpty());
 }
 
 void TestVoucherList::keyFilters_data()
@@ -374,30 +378,36 @@ void TestVoucherList::keyFilters()
 
 void TestVoucherList::keyFiltersApplyToInputMethodText_data()
 {
+    QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("refusals");
-    QTest::newRow("date refuses Hangul") << "edDate" << "한" << "" << 1;
-    QTest::newRow("date refuses each syllable") << "edDate" << "한글" << "" << 2;
-    QTest::newRow("date takes committed digits") << "edDate" << "2001" << "2001" << 0;
-    QTest::newRow("amount keeps the digits of a mixed text") << "edCR_Cr_Amt_03" << "1한2.5" << "12.5" << 1;
-    QTest::newRow("amount refuses a character beyond the basic plane") << "edCR_Cr_Amt_01" << QStringLiteral("1\U0001F600") << "1" << 1;
-    QTest::newRow("name fields take Hangul") << "edCR_Sawon_Name_01" << "홍길동" << "홍길동" << 0;
-    QTest::newRow("branch field takes Hangul with its list shown") << "cbKubun" << "부산" << "부산" << 0;
+    // On both servers: text the branch field takes lists the vouchers again.
+    for (const QString& d : drivers()) {
+        auto row = [&](const char* name) {
+            return std::ref(QTest::newRow(qPrintable(driverLabel(d) + QLatin1Char(' ') + QLatin1String(name))) << d);
+        };
+        row("date refuses Hangul") << "edDate" << "한" << "" << 1;
+        row("date refuses each syllable") << "edDate" << "한글" << "" << 2;
+        row("date takes committed digits") << "edDate" << "2001" << "2001" << 0;
+        row("amount keeps the digits of a mixed text") << "edCR_Cr_Amt_03" << "1한2.5" << "12.5" << 1;
+        row("amount refuses a character beyond the basic plane") << "edCR_Cr_Amt_01" << QStringLiteral("1\U0001F600") << "1"
+                                                                 << 1;
+        row("name fields take Hangul") << "edCR_Sawon_Name_01" << "홍길동" << "홍길동" << 0;
+        row("branch field takes Hangul with its list shown") << "cbKubun" << "부산" << "부산" << 0;
+    }
 }
 
 void TestVoucherList::keyFiltersApplyToInputMethodText()
 {
+    QFETCH(QString, driver);
     QFETCH(QString, control);
     QFETCH(QString, committed);
     QFETCH(QString, shown);
     QFETCH(int, refusals);
-    TestDatabase d("QSQLITE");
-    branches(d);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
+    FormsOnDatabase screen(driver, false, branches);
+    EntryForm* f = screen.f;
     auto* field = f->findChild<QWidget*>(control);
     QVERIFY(field);
     field->setFocus();
@@ -411,8 +421,8 @@ void TestVoucherList::keyFiltersApplyToInputMethodText()
     const QString text = qobject_cast<QComboBox*>(field) ? static_cast<QComboBox*>(field)->currentText()
                                                          : static_cast<QLineEdit*>(field)->text();
     QCOMPARE(text, shown);
-    QCOMPARE(log.messages.size(), refusals);
-    for (const auto& m : log.messages)
+    QCOMPARE(screen.log.messages.size(), refusals);
+    for (const auto& m : screen.log.messages)
         QCOMPARE(m, qMakePair(msg::Kind::Plain, QString("잘못 입력하셨습니다")));
     QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
 }
