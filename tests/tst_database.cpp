@@ -486,8 +486,7 @@ void TestDatabaseLayer::setupToolSaysWhatItMade()
     } else {
         target << "--database" << QFileInfo(database.fixture().databaseName()).absolutePath() + "/new/account.sqlite";
     }
-    const QString schema = QStringLiteral(ZOV_SOURCE_DIR "/db/") +
-                           (database.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql");
+    const QString schema = database.schemaPath();
     const QString demo = QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql");
     auto setup = [&](const QStringList& scripts) {
         QProcess tool;

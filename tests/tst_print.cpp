@@ -35,12 +35,6 @@ namespace {
 const QString kDate = QStringLiteral("2001-05-30");
 const QString kVoucher = kDate + QStringLiteral("-00000001");
 
-void branches(TestDatabase& d)
-{
-    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
-    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
-}
-
 // A line pair as the save writes it, with every name and code of the line filled.
 void linePair(TestDatabase& d, const QString& line, double amount, const QString& voucher = kVoucher,
               const QString& kind = QStringLiteral("A006"))
@@ -71,7 +65,7 @@ struct Fixture : FormsOnDatabase {
     Fixture(const QString& driver, const std::function<void(TestDatabase&)>& rows,
             const Profile& profile = profileZov_Project8())
         : FormsOnDatabase(driver, false, [&](TestDatabase& d) {
-              branches(d);
+              storeBranches(d);
               rows(d);
           }, profile)
     {
@@ -278,7 +272,7 @@ void TestPrint::fillerTableHoldsTenRows()
         expected << QStringList{QStringLiteral("%1").arg(tot, 2, 10, QLatin1Char('0'))};
     QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
     // Loading the schema again adds no second set.
-    d.runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/") + (d.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql"));
+    d.runScript(d.schemaPath());
     QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
 }
 

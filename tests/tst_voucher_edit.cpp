@@ -27,9 +27,7 @@ const QString kFourLines = kDate + QStringLiteral("-00000003");  // lines 01 .. 
 
 void storeFixture(TestDatabase& database)
 {
-    const QStringList branches = {"'00000', '본사', '서울'", "'00001', '부산지점', '부산'"};
-    for (const QString& b : branches)
-        database.exec(QStringLiteral("insert into Kubun_Table (Kubun_Code, Kubun_Name, Kubun_JangSo) values (%1)").arg(b));
+    storeBranches(database);
     auto line = [&](const QString& number, const QString& bun, double amount) {
         for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
             database.insertVoucherRow(number, bun, side, kDate, QStringLiteral("00000"), QStringLiteral("A006"),

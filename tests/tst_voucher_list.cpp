@@ -34,12 +34,6 @@ void linePair(TestDatabase& d, const QString& voucher, const QString& line, cons
     d.insertVoucherRow(voucher, line, "02", date, branch, kind, "급여", "credit " + line, amount, kubunZov);
 }
 
-void branches(TestDatabase& d)
-{
-    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
-    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
-}
-
 // Types `keys`, in which "<Tab>", "<Enter>", "<Down>", "<Esc>" and "<Back>"
 // stand for those keys, to whatever holds the keyboard.
 void typeKeys(const QString& keys)
@@ -96,7 +90,7 @@ void TestVoucherList::listsOnlyThisProgramsLinePairs()
 {
     QFETCH(QString, driver);
     TestDatabase d(driver);
-    branches(d);
+    storeBranches(d);
     const QString v1 = kDate + "-00000001";
     for (const char* line : {"01", "02", "03"})
         linePair(d, v1, line);
@@ -149,7 +143,7 @@ void TestVoucherList::listsOnlyThisProgramsLinePairs()
 void TestVoucherList::gridShowsTheColumnsAsTitled()
 {
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     d.insertVoucherRow(kDate + "-00000001", "01", "01", kDate, "00000", "A006", "손익", "memo", 1234567);
     EntryForm f(profileZov_Project8());
     f.FormCreate();
@@ -189,7 +183,7 @@ void TestVoucherList::leavingTheDate()
     QFETCH(QString, typed);
     QFETCH(int, warnings);
     TestDatabase d(driver);
-    branches(d);
+    storeBranches(d);
     linePair(d, kDate + "-00000001", "01");
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
@@ -222,7 +216,7 @@ void TestVoucherList::leavingTheDate()
 void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
 {
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     EntryForm* f = forms->entry;
@@ -246,7 +240,7 @@ void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
 void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
 {
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     EntryForm* f = forms->entry;
@@ -309,7 +303,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     QFETCH(int, queries);
     QFETCH(QString, focus);
     QFETCH(bool, listShown);
-    FormsOnDatabase screen(driver, false, branches);
+    FormsOnDatabase screen(driver, false, storeBranches);
     EntryForm* f = screen.f;
     f->edDate->setFocus();
     pressKey(Qt::Key_Tab);
@@ -406,7 +400,7 @@ void TestVoucherList::keyFiltersApplyToInputMethodText()
     QFETCH(QString, committed);
     QFETCH(QString, shown);
     QFETCH(int, refusals);
-    FormsOnDatabase screen(driver, false, branches);
+    FormsOnDatabase screen(driver, false, storeBranches);
     EntryForm* f = screen.f;
     auto* field = f->findChild<QWidget*>(control);
     QVERIFY(field);
@@ -443,7 +437,7 @@ void TestVoucherList::enterMovesToTheNextTabStop()
     QFETCH(QString, from);
     QFETCH(QString, to);
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     auto* source = forms->entry->findChild<QWidget*>(from);

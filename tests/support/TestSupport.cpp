@@ -100,7 +100,6 @@ TestDatabase::TestDatabase(const QString& driver, bool demoData, const QString& 
 {
     const int n = g_counter.fetchAndAddRelaxed(1);
     m_connectionName = QStringLiteral("fixture%1").arg(n);
-    const QString schemaFile = isPostgres() ? QStringLiteral("schema.postgres.sql") : QStringLiteral("schema.sqlite.sql");
     QString database;
     if (isPostgres()) {
         m_pgDatabase = QStringLiteral("zovtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
@@ -125,7 +124,7 @@ TestDatabase::TestDatabase(const QString& driver, bool demoData, const QString& 
     }
     m_fixture.setDatabaseName(database);
     failIf(!m_fixture.open(), m_fixture.lastError().text());
-    runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/") + schemaFile);
+    runScript(schemaPath());
     if (demoData)
         runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql"));
     m_configPath = writeAliasConfig(m_dir.path(), driver, database, isPostgres() ? pgHost() : QString(),
@@ -147,6 +146,12 @@ TestDatabase::~TestDatabase()
         }
         QSqlDatabase::removeDatabase(m_connectionName + QStringLiteral("drop"));
     }
+}
+
+QString TestDatabase::schemaPath() const
+{
+    return QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+           (isPostgres() ? QStringLiteral("schema.postgres.sql") : QStringLiteral("schema.sqlite.sql"));
 }
 
 void TestDatabase::runScript(const QString& path)
@@ -215,6 +220,12 @@ void TestDatabase::insertVoucherRow(const QString& serialZov, const QString& lin
     q.bindValue(QStringLiteral(":dr"), side == QLatin1String("02") ? amount : 0.0);
     q.bindValue(QStringLiteral(":end"), QDateTime::currentDateTime());
     failIf(!q.exec(), q.lastError().text());
+}
+
+void storeBranches(TestDatabase& database)
+{
+    database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')"));
+    database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')"));
 }
 
 MessageLog::MessageLog() : m_previous(msg::currentSink())

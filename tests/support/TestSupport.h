@@ -48,6 +48,8 @@ public:
     QVariant scalar(const QString& sql);
     QList<QStringList> rows(const QString& sql);
     void runScript(const QString& path);
+    // The schema file of this database's server.
+    QString schemaPath() const;
     const QString& configPath() const { return m_configPath; }
 
     // A voucher row as the save writes it, for fixtures. Amount goes to Cr_Amt
@@ -65,6 +67,9 @@ private:
     QTemporaryDir m_dir;
     QSqlDatabase m_fixture;
 };
+
+// The branches "00000" (본사, 서울) and "00001" (부산지점, 부산).
+void storeBranches(TestDatabase& database);
 
 // Writes an alias configuration file and points ZOV_ACCOUNT_CONFIG at it.
 QString writeAliasConfig(const QString& dir, const QString& driver, const QString& database,
