@@ -357,7 +357,7 @@ void TestLookupDialogs::clientBankList()
     } else if (choice.startsWith("type ")) {
         d->cbCheck->setFocus();
         d->cbCheck->lineEdit()->clear();
-        typeText(d->cbCheck, choice.mid(5));
+        typeText(choice.mid(5));
     }
 
     QStringList shown = shownRows(d->DBGrid1);
@@ -386,17 +386,17 @@ void TestLookupDialogs::onlyTheOperatorsChoiceRunsTheClientBankList()
 
     // The operator's: the list follows at once, without the search button.
     d->cbCheck->setFocus();
-    QTest::keyClick(d->cbCheck, Qt::Key_Up);
+    pressKey(Qt::Key_Up);
     QCOMPARE(d->kindIndex(), 1);
     QCOMPARE(d->Query1->recordCount(), 8);
 
     // Every edit of the text runs it with the entry the text names at that moment.
     d->cbCheck->lineEdit()->selectAll();
     QSignalSpy opened(d->Query1, &db::Query::opened);
-    typeText(d->cbCheck, QStringLiteral("은행명"));
+    typeText(QStringLiteral("은행명"));
     QCOMPARE(opened.count(), 3);
     QCOMPARE(d->Query1->recordCount(), 4);
-    QTest::keyClick(d->cbCheck, Qt::Key_Backspace);
+    pressKey(Qt::Key_Backspace);
     QCOMPARE(d->kindIndex(), -1);
     QCOMPARE(d->Query1->recordCount(), 12);
 }

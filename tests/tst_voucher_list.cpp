@@ -195,7 +195,7 @@ void TestVoucherList::leavingTheDate()
 
     f->edDate->setFocus();
     f->edDate->setText(typed);
-    QTest::keyClick(f->edDate, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
 
     QCOMPARE(log.messages.size(), warnings);
     for (const auto& m : log.messages) {
@@ -355,7 +355,7 @@ void TestVoucherList::keyFilters()
     edit->clear();
     QStringList captions;
     connect(f, &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
-    QTest::keyClicks(edit, typed);
+    typeText(typed);
     QCOMPARE(edit->text(), shown);
     QCOMPARE(log.messages.size(), refusals);
     for (const auto& m : log.messages) {
@@ -366,7 +366,7 @@ void TestVoucherList::keyFilters()
     QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
     // Clipboard keys are characters too, and refused.
     log.clear();
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(log.messages.size(), 1);
 }
 
@@ -444,7 +444,7 @@ void TestVoucherList::enterMovesToTheNextTabStop()
     source->setFocus();
     if (auto* combo = qobject_cast<QComboBox*>(source))
         combo->hidePopup();
-    QTest::keyClick(source, Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     // The branch list drops down when entered, so ask the form, not the application.
     QCOMPARE(forms->entry->focusWidget()->objectName(), to);
     QVERIFY(log.messages.isEmpty());
