@@ -71,10 +71,12 @@ class TestVoucherList : public QObject {
 private slots:
     void listsOnlyThisProgramsLinePairs_data() { addDriverRows(); }
     void listsOnlyThisProgramsLinePairs();
+    void gridShowsTheColumnsAsTitled_data() { addDriverRows(); }
     void gridShowsTheColumnsAsTitled();
     void leavingTheDate_data();
     void leavingTheDate();
     void leavingHeaderTowardsTheListOnlyStartsANewVoucher();
+    void typingInTheBranchRequeriesAtEveryChange_data() { addDriverRows(); }
     void typingInTheBranchRequeriesAtEveryChange();
     void branchListShownLeavesTheKeysWithTheField_data();
     void branchListShownLeavesTheKeysWithTheField();
@@ -142,7 +144,8 @@ void TestVoucherList::listsOnlyThisProgramsLinePairs()
 
 void TestVoucherList::gridShowsTheColumnsAsTitled()
 {
-    TestDatabase d("QSQLITE");
+    QFETCH(QString, driver);
+    TestDatabase d(driver);
     storeBranches(d);
     d.insertVoucherRow(kDate + "-00000001", "01", "01", kDate, "00000", "A006", "손익", "memo", 1234567);
     EntryForm f(profileZov_Project8());
@@ -239,7 +242,8 @@ void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
 
 void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
 {
-    TestDatabase d("QSQLITE");
+    QFETCH(QString, driver);
+    TestDatabase d(driver);
     storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
@@ -249,11 +253,11 @@ void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
     f->cbKubun->hidePopup();
     QSignalSpy opened(f->Query1, &db::Query::opened);
     f->cbKubun->lineEdit()->selectAll();
-    typeText(f->cbKubun->lineEdit(), "부산");
+    typeText("부산");
     QCOMPARE(opened.count(), 2);
     QCOMPARE(f->branchIndex(), -1);
     f->cbKubun->lineEdit()->setText(QString());
-    typeText(f->cbKubun->lineEdit(), "부산지점/부산");
+    typeText("부산지점/부산");
     QCOMPARE(f->branchIndex(), 1);
     QCOMPARE(f->branchCode(), QString("00001"));
     // Leaving elsewhere applies the branch once more and resets the form.
