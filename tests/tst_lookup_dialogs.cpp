@@ -895,7 +895,7 @@ void TestLookupDialogs::leavingSearchForCloseBtn()
     LookupDialog* d = forms->dialogs[dialog];
     QVERIFY(launch(d, "1", ""));
     d->edSearch->setFocus();
-    typeText(d->edSearch, search);
+    typeText(search);
 
     QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
     QVERIFY(!d->isVisible());

@@ -270,27 +270,19 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     deliver(keyboardTarget(), &release);
 }
 
-namespace {
-
 // One character each: a pair of UTF-16 units (an emoji) is one key.
-template <typename Target>
-void typeCharacters(const QString& text, Target target)
+void typeText(const QString& text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString c = text.mid(i, n);
         i += n - 1;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-        deliver(target(), &press);
+        deliver(keyboardTarget(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
-        deliver(target(), &release);
+        deliver(keyboardTarget(), &release);
     }
 }
-
-} // namespace
-
-void typeText(const QString& text) { typeCharacters(text, &keyboardTarget); }
-void typeText(QObject* target, const QString& text) { typeCharacters(text, [target] { return target; }); }
 
 void commitText(const QString& text)
 {

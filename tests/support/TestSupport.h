@@ -96,9 +96,8 @@ private:
 QObject* keyboardTarget();
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Any text, Korean and emoji too, one character at a time as a keyboard would
-// type it: to whatever holds the keyboard for each character, or into `target`.
+// type it: to whatever holds the keyboard for each character.
 void typeText(const QString& text);
-void typeText(QObject* target, const QString& text);
 // Text as an input method commits it (a Hangul syllable is never a key press).
 void commitText(const QString& text);
 
