@@ -409,8 +409,9 @@ void TestDatabaseLayer::loginDialogAtStartUp()
     QStringList buttons;
     int width = 0, captionWidth = 0;
     std::function<void()> operatorAtTheDialog = [&] {
+        // The keys go to the dialog once it holds the keyboard.
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != QLatin1String("LoginDialog")) {
+        if (!dialog || dialog->objectName() != QLatin1String("LoginDialog") || QApplication::activeWindow() != dialog) {
             QTimer::singleShot(10, operatorAtTheDialog);
             return;
         }
@@ -421,7 +422,7 @@ void TestDatabaseLayer::loginDialogAtStartUp()
         if (!user.isEmpty())
             dialog->findChild<QLineEdit*>("edUserName")->setText(user);
         dialog->findChild<QLineEdit*>("edPassword")->setText("secret");
-        QTest::keyClick(dialog->findChild<QLineEdit*>("edPassword"), Qt::Key_Return);
+        pressKey(Qt::Key_Return);
     };
     QTimer::singleShot(0, operatorAtTheDialog);
     auto forms = startForms(profileZov_Project8());
@@ -485,8 +486,7 @@ void TestDatabaseLayer::setupToolSaysWhatItMade()
     } else {
         target << "--database" << QFileInfo(database.fixture().databaseName()).absolutePath() + "/new/account.sqlite";
     }
-    const QString schema = QStringLiteral(ZOV_SOURCE_DIR "/db/") +
-                           (database.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql");
+    const QString schema = database.schemaPath();
     const QString demo = QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql");
     auto setup = [&](const QStringList& scripts) {
         QProcess tool;

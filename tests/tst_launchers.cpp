@@ -71,7 +71,7 @@ void TestLaunchers::accountFieldToClientField()
     forms->dialogs[1]->hide();
     log.clear();
     account->setText("손 익");
-    QTest::keyClick(account, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     QCOMPARE(log.texts(), messages);
     QCOMPARE(f->mode(), modeAfter);
     QCOMPARE(f->SaveBtn->isEnabled(), true);
@@ -100,7 +100,7 @@ void TestLaunchers::bothHeaderChecksFail()
     account->setFocus();
     forms->dialogs[7]->hide();
     log.clear();
-    QTest::keyClick(account, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     QCOMPARE(log.texts(), QStringList({"본지점 구분을 선택하세요.", "기준일자를 선택하세요."}));
     QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->edDate));
     // The branch field's own exit ran on the way and reset the form; the check then starts a voucher.
@@ -153,7 +153,7 @@ void TestLaunchers::blankAttributeFieldOpensNothing()
     client->setText("   ");
     setHint(client, "C1");
     setHint(f->panel(3)->dr(Field::Kubun_Name), "C1");
-    QTest::keyClick(client, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     // The code is dropped and the dialog prepared, but nothing is searched or shown.
     QVERIFY(hintOf(client).isEmpty());
     QCOMPARE(hintOf(f->panel(3)->dr(Field::Kubun_Name)), QString("C1"));

@@ -357,7 +357,7 @@ void TestLookupDialogs::clientBankList()
     } else if (choice.startsWith("type ")) {
         d->cbCheck->setFocus();
         d->cbCheck->lineEdit()->clear();
-        typeText(d->cbCheck, choice.mid(5));
+        typeText(choice.mid(5));
     }
 
     QStringList shown = shownRows(d->DBGrid1);
@@ -386,17 +386,17 @@ void TestLookupDialogs::onlyTheOperatorsChoiceRunsTheClientBankList()
 
     // The operator's: the list follows at once, without the search button.
     d->cbCheck->setFocus();
-    QTest::keyClick(d->cbCheck, Qt::Key_Up);
+    pressKey(Qt::Key_Up);
     QCOMPARE(d->kindIndex(), 1);
     QCOMPARE(d->Query1->recordCount(), 8);
 
     // Every edit of the text runs it with the entry the text names at that moment.
     d->cbCheck->lineEdit()->selectAll();
     QSignalSpy opened(d->Query1, &db::Query::opened);
-    typeText(d->cbCheck, QStringLiteral("은행명"));
+    typeText(QStringLiteral("은행명"));
     QCOMPARE(opened.count(), 3);
     QCOMPARE(d->Query1->recordCount(), 4);
-    QTest::keyClick(d->cbCheck, Qt::Key_Backspace);
+    pressKey(Qt::Key_Backspace);
     QCOMPARE(d->kindIndex(), -1);
     QCOMPARE(d->Query1->recordCount(), 12);
 }
@@ -511,15 +511,13 @@ void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow_
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("where");
-    QTest::addColumn<QStringList>("written");
-    const QStringList row1{"edCR_Sawon_Name_02=E002|이영희", "edDR_Sawon_Name_02=E002|이영희"};
     for (const QString& driver : drivers()) {
         const QString d = driverLabel(driver);
-        QTest::newRow(qPrintable(d + ": title of a column")) << driver << "title" << row1;
-        QTest::newRow(qPrintable(d + ": title row right of the columns")) << driver << "title end" << row1;
-        QTest::newRow(qPrintable(d + ": corner")) << driver << "corner" << row1;
+        QTest::newRow(qPrintable(d + ": title of a column")) << driver << "title";
+        QTest::newRow(qPrintable(d + ": title row right of the columns")) << driver << "title end";
+        QTest::newRow(qPrintable(d + ": corner")) << driver << "corner";
         // The current row, not the row whose indicator was clicked.
-        QTest::newRow(qPrintable(d + ": indicator of another row")) << driver << "indicator" << row1;
+        QTest::newRow(qPrintable(d + ": indicator of another row")) << driver << "indicator";
     }
 }
 
@@ -527,7 +525,8 @@ void TestLookupDialogs::doubleClickOnTheTitlesOrIndicatorHandsBackTheCurrentRow(
 {
     QFETCH(QString, driver);
     QFETCH(QString, where);
-    QFETCH(QStringList, written);
+    // Every place hands back the current row, row 1.
+    const QStringList written{"edCR_Sawon_Name_02=E002|이영희", "edDR_Sawon_Name_02=E002|이영희"};
 
     TestDatabase database(driver, true);
     auto forms = startForms(profileZov_Project8());
@@ -896,7 +895,7 @@ void TestLookupDialogs::leavingSearchForCloseBtn()
     LookupDialog* d = forms->dialogs[dialog];
     QVERIFY(launch(d, "1", ""));
     d->edSearch->setFocus();
-    typeText(d->edSearch, search);
+    typeText(search);
 
     QTest::mouseClick(d->CloseBtn, Qt::LeftButton);
     QVERIFY(!d->isVisible());

@@ -74,8 +74,9 @@ void storeNames(TestDatabase& database)
     }
 }
 
-// The codes a dialog lists after the operator searched for `text`.
-QStringList search(LookupDialog* d, const QString& text)
+// The dialog shown for a search by name, its search field empty and holding
+// the keyboard. False if the dialog did not become the active window.
+bool openForSearch(LookupDialog* d)
 {
     setHint(d->edSearch, QStringLiteral("1"));
     if (auto* clientBank = qobject_cast<TForm2*>(d)) {
@@ -85,10 +86,18 @@ QStringList search(LookupDialog* d, const QString& text)
     }
     d->showModeless();
     if (!QTest::qWaitForWindowActive(d))
-        return {QStringLiteral("dialog not active")};
+        return false;
     d->edSearch->setFocus();
     d->edSearch->clear();
-    typeText(d->edSearch, text);
+    return true;
+}
+
+// The codes a dialog lists after the operator searched for `text`.
+QStringList search(LookupDialog* d, const QString& text)
+{
+    if (!openForSearch(d))
+        return {QStringLiteral("dialog not active")};
+    typeText(text);
     QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
     QStringList codes;
     const QAbstractItemModel* m = d->DBGrid1->model();
@@ -199,12 +208,8 @@ void TestLookupSearch::nulIsRefusedBeforeTheServer()
     LookupDialog* d = forms->dialogs[3];
     QCOMPARE(search(d, QStringLiteral("kim")), (QStringList{"N01"}));
     QApplication::clipboard()->setText(withNul);
-    setHint(d->edSearch, QStringLiteral("1"));
-    d->showModeless();
-    QVERIFY(QTest::qWaitForWindowActive(d));
-    d->edSearch->setFocus();
-    d->edSearch->clear();
-    QTest::keyClick(d->edSearch, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(openForSearch(d));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     QVERIFY(d->edSearch->text().contains(QChar(0)));
     QTest::mouseClick(d->SearchBtn, Qt::LeftButton);
     // Two searches (leaving the field, then the button), each refused the same way.

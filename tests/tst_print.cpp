@@ -35,12 +35,6 @@ namespace {
 const QString kDate = QStringLiteral("2001-05-30");
 const QString kVoucher = kDate + QStringLiteral("-00000001");
 
-void branches(TestDatabase& d)
-{
-    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
-    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
-}
-
 // A line pair as the save writes it, with every name and code of the line filled.
 void linePair(TestDatabase& d, const QString& line, double amount, const QString& voucher = kVoucher,
               const QString& kind = QStringLiteral("A006"))
@@ -67,21 +61,16 @@ void chooseLine(EntryForm* f)
 
 // A voucher on the entry form of `profile`, its line chosen. `rows` writes the
 // voucher rows before the program starts.
-struct Fixture {
+struct Fixture : FormsOnDatabase {
     Fixture(const QString& driver, const std::function<void(TestDatabase&)>& rows,
             const Profile& profile = profileZov_Project8())
-        : d(driver)
+        : FormsOnDatabase(driver, false, [&](TestDatabase& d) {
+              storeBranches(d);
+              rows(d);
+          }, profile)
     {
-        branches(d);
-        rows(d);
-        forms = startForms(profile);
-        f = forms->entry;
         chooseLine(f);
     }
-    TestDatabase d;
-    MessageLog log;
-    std::unique_ptr<ProgramForms> forms;
-    EntryForm* f = nullptr;
 };
 
 const Profile& profileNamed(const QString& program)
@@ -283,7 +272,7 @@ void TestPrint::fillerTableHoldsTenRows()
         expected << QStringList{QStringLiteral("%1").arg(tot, 2, 10, QLatin1Char('0'))};
     QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
     // Loading the schema again adds no second set.
-    d.runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/") + (d.isPostgres() ? "schema.postgres.sql" : "schema.sqlite.sql"));
+    d.runScript(d.schemaPath());
     QCOMPARE(d.rows("SELECT Tot FROM Zov_Print ORDER BY Tot"), expected);
 }
 
@@ -340,7 +329,7 @@ void TestPrint::fillerRows()
     QCOMPARE(f->edSerial->text(), kVoucher);
     QCOMPARE(f->mode(), QString("2"));
     if (vanish)
-        x.d.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
+        x.database.exec("DELETE FROM Account_Zov_AA WHERE Kubun_Bon = '00000'");
     const int formsBefore = PrintForm::all().size();
 
     QString kubun, zov, date, debit, credit;
@@ -401,14 +390,14 @@ void TestPrint::checksBeforePrinting()
     Fixture x(driver, oneLine);
     EntryForm* f = x.f;
     if (listEmpty) {
-        x.d.exec("DELETE FROM Account_Zov_AA");
+        x.database.exec("DELETE FROM Account_Zov_AA");
         f->pQuery();
     }
     if (serialEmpty)
         f->edSerial->clear();
     if (nothingToPrint) {
-        x.d.exec("DELETE FROM Account_Zov_AA");
-        x.d.exec("DELETE FROM Zov_Print");
+        x.database.exec("DELETE FROM Account_Zov_AA");
+        x.database.exec("DELETE FROM Zov_Print");
     }
     const QString serialBefore = f->edSerial->text();
     const int formsBefore = PrintForm::all().size();
@@ -441,7 +430,7 @@ void TestPrint::databaseErrorCreatesNoPrintForm()
     QFETCH(QString, sabotage);
     Fixture x(driver, oneLine);
     EntryForm* f = x.f;
-    x.d.exec(sabotage);
+    x.database.exec(sabotage);
     const int formsBefore = PrintForm::all().size();
     const QPointer<PrintForm> newestBefore = fmQrZov_Project3;
 
@@ -472,7 +461,7 @@ void TestPrint::entryFormStaysUsableWhilePreviewIsOpen()
         QLineEdit* text = f->panel(1)->cr(Field::Ac_Text);
         text->setFocus();
         text->selectAll();
-        QTest::keyClicks(text, "memo");
+        typeText(QStringLiteral("memo"));
         typed = text->text() == QLatin1String("memo");
         QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
         cancelled = f->mode() == QLatin1String("1") && text->text().isEmpty();

@@ -144,26 +144,19 @@ void TestSingleInstance::secondStartRaisesTheFirst()
     QTemporaryDir tmp;
     const QProcessEnvironment env = environment(platform, tmp.path());
 
-    QProcess first8, first7;
-    first8.setProcessEnvironment(env);
-    first8.setProcessChannelMode(QProcess::MergedChannels);
-    first8.start(programPath("Zov_Project8"));
+    Program first8("Zov_Project8", env);
     QVERIFY(first8.waitForStarted());
     QVERIFY(waitForLock(tmp.path(), 1));
 
     // Another program runs beside it.
-    first7.setProcessEnvironment(env);
-    first7.setProcessChannelMode(QProcess::MergedChannels);
-    first7.start(programPath("Zov_Project7"));
+    Program first7("Zov_Project7", env);
     QVERIFY(first7.waitForStarted());
     QVERIFY(waitForLock(tmp.path(), 2));
     QVERIFY(!first7.waitForFinished(1000));
 
     for (QProcess* first : {&first8, &first7}) {
         const QString name = first == &first8 ? "Zov_Project8" : "Zov_Project7";
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(programPath(name));
+        Program second(name, env);
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -173,36 +166,24 @@ void TestSingleInstance::secondStartRaisesTheFirst()
     }
     QCOMPARE(first8.state(), QProcess::Running);
     QCOMPARE(first7.state(), QProcess::Running);
-    first8.kill();
-    first7.kill();
-    first8.waitForFinished();
-    first7.waitForFinished();
 }
 
 void TestSingleInstance::staleLockOfAKilledInstanceIsTakenOver()
 {
     QTemporaryDir tmp;
     const QProcessEnvironment env = environment("offscreen", tmp.path());
-    QProcess killed;
-    killed.setProcessEnvironment(env);
-    killed.start(programPath("Zov_Project9"));
+    Program killed("Zov_Project9", env);
     QVERIFY(waitForLock(tmp.path(), 1));
     killed.kill();
     killed.waitForFinished();
 
-    QProcess next;
-    next.setProcessEnvironment(env);
-    next.start(programPath("Zov_Project9"));
+    Program next("Zov_Project9", env);
     QVERIFY(next.waitForStarted());
     // It starts as a first instance instead of ending.
     QVERIFY(!next.waitForFinished(2000));
-    QProcess third;
-    third.setProcessEnvironment(env);
-    third.start(programPath("Zov_Project9"));
+    Program third("Zov_Project9", env);
     QVERIFY(third.waitForFinished(15000));
     QCOMPARE(third.exitCode(), 0);
-    next.kill();
-    next.waitForFinished();
 }
 
 void TestSingleInstance::startsAtTheSameMomentRunOneInstance()

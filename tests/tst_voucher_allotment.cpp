@@ -49,6 +49,19 @@ void insertOnAlias(const QString& number, const QString& date)
     q.execSql();
 }
 
+// A voucher of the branch "00001" under form kind "A006" with the given lines,
+// 100 on each side of each.
+NewVoucher voucherOfLines(const QString& date, std::initializer_list<const char*> lineTexts)
+{
+    NewVoucher voucher{date, QStringLiteral("00001"), QStringLiteral("A006"), {}};
+    for (const char* lineText : lineTexts) {
+        VoucherLine line{QString::fromLatin1(lineText), {}, {}};
+        line.debit.Dr_Amt = line.credit.Cr_Amt = 100;
+        voucher.lines.push_back(line);
+    }
+    return voucher;
+}
+
 // Would another instance get the date's allotment right now? Asks from a
 // connection of its own and never waits.
 bool allotmentFree(TestDatabase& database, const QString& date)
@@ -425,7 +438,8 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession_data()
     QTest::addColumn<QString>("failure");
     for (const QString& driver : drivers()) {
         for (const char* failure : {"inside the allotment", "on its own", "a later row refused before sending"})
-            QTest::newRow(qPrintable(driverLabel(driver) + QLatin1Char('/') + QLatin1String(failure))) << driver << QString::fromLatin1(failure);
+            QTest::newRow(qPrintable(driverLabel(driver) + QLatin1Char('/') + QLatin1String(failure)))
+                << driver << QString::fromLatin1(failure);
     }
 }
 
@@ -439,6 +453,7 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
     QFETCH(QString, driver);
     QFETCH(QString, failure);
     const bool inAllotment = failure == QLatin1String("inside the allotment");
+    const bool refusedByClient = failure == QLatin1String("a later row refused before sending");
     TestDatabase database(driver);
     const QString date = QStringLiteral("2001-05-30");
     const QString taken = QStringLiteral("2001-05-30-00000001");
@@ -447,17 +462,12 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
     db::Query queryMax(QStringLiteral("Query_Max"));
     db::Query querySql(QStringLiteral("Query_Sql"));
     // Three lines; line 2's credit text holds a NUL, which no server can take.
-    NewVoucher voucher{date, QStringLiteral("00001"), QStringLiteral("A006"), {}};
-    for (const char* lineText : {"01", "02", "03"}) {
-        VoucherLine line{QString::fromLatin1(lineText), {}, {}};
-        line.debit.Dr_Amt = line.credit.Cr_Amt = 100;
-        voucher.lines.push_back(line);
-    }
+    NewVoucher voucher = voucherOfLines(date, {"01", "02", "03"});
     voucher.lines[1].credit.Ac_Text = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
 
     for (int attempt = 0; attempt < 20; ++attempt) {
         try {
-            if (failure == QLatin1String("a later row refused before sending")) {
+            if (refusedByClient) {
                 saveNewVoucher(queryMax, querySql, voucher);
                 QFAIL("a row with a NUL was written");
             }
@@ -469,7 +479,7 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
             insertOnAlias(taken, date);
             QFAIL("the duplicate line was written");
         } catch (const DbError& e) {
-            const QString reason = failure == QLatin1String("a later row refused before sending") ? QStringLiteral("NUL")
+            const QString reason = refusedByClient ? QStringLiteral("NUL")
                                    : database.isPostgres() ? QStringLiteral("duplicate key value violates unique constraint")
                                                            : QStringLiteral("UNIQUE constraint failed");
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
@@ -485,7 +495,7 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
         db::Query prepared(QStringLiteral("Query_Check"));
         prepared.setSql({QStringLiteral("select statement from pg_prepared_statements")});
         prepared.open();
-        if (failure != QLatin1String("a later row refused before sending"))
+        if (!refusedByClient)
             QCOMPARE(prepared.recordCount(), 1);
         QVERIFY(prepared.locate(QStringLiteral("statement"), QStringLiteral("select statement from pg_prepared_statements")));
         // No transaction was left open or failed on it.
@@ -523,12 +533,7 @@ void TestVoucherAllotment::sessionEndedDuringASave()
     const QString date = QStringLiteral("2001-05-30");
     db::Query queryMax(QStringLiteral("Query_Max"));
     db::Query querySql(QStringLiteral("Query_Sql"));
-    NewVoucher voucher{date, QStringLiteral("00001"), QStringLiteral("A006"), {}};
-    for (const char* lineText : {"01", "02"}) {
-        VoucherLine line{QString::fromLatin1(lineText), {}, {}};
-        line.debit.Dr_Amt = line.credit.Cr_Amt = 100;
-        voucher.lines.push_back(line);
-    }
+    NewVoucher voucher = voucherOfLines(date, {"01", "02"});
     voucher.lines[1].debit.Ac_Text = QStringLiteral("end session");
     try {
         saveNewVoucher(queryMax, querySql, voucher);

@@ -27,9 +27,7 @@ const QString kFourLines = kDate + QStringLiteral("-00000003");  // lines 01 .. 
 
 void storeFixture(TestDatabase& database)
 {
-    const QStringList branches = {"'00000', '본사', '서울'", "'00001', '부산지점', '부산'"};
-    for (const QString& b : branches)
-        database.exec(QStringLiteral("insert into Kubun_Table (Kubun_Code, Kubun_Name, Kubun_JangSo) values (%1)").arg(b));
+    storeBranches(database);
     auto line = [&](const QString& number, const QString& bun, double amount) {
         for (const QString side : {QStringLiteral("01"), QStringLiteral("02")})
             database.insertVoucherRow(number, bun, side, kDate, QStringLiteral("00000"), QStringLiteral("A006"),
@@ -44,15 +42,6 @@ void storeFixture(TestDatabase& database)
         line(kFourLines, QLatin1String(bun), 400);
     // Another program's voucher under another form kind is not listed.
     database.insertVoucherRow(kDate + QStringLiteral("-00000004"), "01", "01", kDate, "00000", "A005");
-}
-
-// The operator types the date and moves on with the Insert button.
-void showDate(EntryForm* f, const QString& date = kDate)
-{
-    f->edDate->setFocus();
-    f->edDate->selectAll();
-    typeText(date);
-    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
 }
 
 int listRow(EntryForm* f, const QString& serialTtt)
@@ -73,27 +62,22 @@ void clickListRow(EntryForm* f, const QString& serialTtt)
     QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), serialTtt);
 }
 
-// "v" visible, "a" aqua, "e" enabled, per panel: e.g. "vae" or "v" or "".
 // The fixture on one server and the entry form showing a date; rows stored
 // by `more` are there before the form starts.
-struct Screen {
+struct Screen : FormsOnDatabase {
     explicit Screen(const QString& driver, const QString& date = kDate,
                     const std::function<void(TestDatabase&)>& more = {})
-        : database(driver)
+        : FormsOnDatabase(driver, false, [&](TestDatabase& database) {
+              storeFixture(database);
+              if (more)
+                  more(database);
+          })
     {
-        storeFixture(database);
-        if (more)
-            more(database);
-        forms = startForms(profileZov_Project8());
-        f = forms->entry;
         showDate(f, date);
     }
-    TestDatabase database;
-    MessageLog log;
-    std::unique_ptr<ProgramForms> forms;
-    EntryForm* f = nullptr;
 };
 
+// "v" visible, "a" aqua, "e" enabled, per panel: e.g. "vae" or "v" or "".
 QString panelStates(EntryForm* f)
 {
     QStringList states;
@@ -115,6 +99,12 @@ QList<QStringList> storedRows(TestDatabase& database, const QString& number)
     return database.rows(QStringLiteral("select Serial_Bun, Serial_CrDr, Ac_Text, Cr_Amt, Dr_Amt, End_Day"
                                         " from Account_Zov_AA where Serial_Zov = '%1' order by Serial_Bun, Serial_CrDr")
                              .arg(number));
+}
+
+int storedRowCount(TestDatabase& database, const QString& number)
+{
+    return database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'").arg(number))
+        .toInt();
 }
 
 } // namespace
@@ -158,13 +148,11 @@ void TestVoucherEdit::loadChosenLine()
     QFETCH(QString, chosen);
     QFETCH(QString, states);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     QCOMPARE(f->Query1->recordCount(), 8);
     clickListRow(f, chosen);
 
-    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(screen.log.texts(), QStringList());
     QCOMPARE(f->mode(), QStringLiteral("2"));
     QVERIFY(f->SaveBtn->isEnabled() && f->DeleteBtn->isEnabled() && !f->InsertBtn->isEnabled());
     QCOMPARE(f->edSerial->text(), chosen.left(19));
@@ -192,8 +180,6 @@ void TestVoucherEdit::arrowDownLoadsTheRowArrivedAt()
 {
     QFETCH(QString, driver);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     // The server lists in no particular order: start on the first row.
     clickListRow(f, f->Query1->value(0, f->Query1->fieldIndex(QStringLiteral("serial_ttt"))).toString());
@@ -207,34 +193,33 @@ void TestVoucherEdit::arrowDownLoadsTheRowArrivedAt()
         const int shown = arrived.startsWith(kThreeLines) ? 3 : arrived.startsWith(kOneLine) ? 1 : 4;
         QCOMPARE(int(panelStates(f).count(QLatin1Char('v'))), shown);
     }
-    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(screen.log.texts(), QStringList());
 }
 
 void TestVoucherEdit::emptyListWarns()
 {
     QFETCH(QString, driver);
     Screen screen(driver, QStringLiteral("2001-06-01"));
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     QCOMPARE(f->Query1->recordCount(), 0);
     QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
-    QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
     QCOMPARE(panelStates(f), QStringLiteral("e e e e")); // hidden, nothing else touched
     QCOMPARE(f->mode(), QStringLiteral("2"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Panel7));
     QVERIFY(f->edSerial->text().isEmpty());
 
     // A key in the empty list warns once: the focus has left before the key comes up.
-    log.clear();
+    screen.log.clear();
     f->DBGrid1->setFocus();
     pressKey(Qt::Key_Down);
-    QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
 
     // Save, Delete and (in mode "2") the list check come first.
     for (QPushButton* b : {f->SaveBtn, f->DeleteBtn}) {
-        log.clear();
+        screen.log.clear();
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
+        QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("현재 데이타가 없읍니다....")});
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Panel7));
     }
 }
@@ -243,10 +228,8 @@ void TestVoucherEdit::changeRewritesTheChosenPairOnly()
 {
     QFETCH(QString, driver);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
-    const QList<QStringList> before = storedRows(database, kFourLines);
+    const QList<QStringList> before = storedRows(screen.database, kFourLines);
     clickListRow(f, kFourLines + QStringLiteral("03"));
     LinePanel* p = f->panel(3);
     QLineEdit* text = p->cr(Field::Ac_Text);
@@ -263,8 +246,8 @@ void TestVoucherEdit::changeRewritesTheChosenPairOnly()
     QTest::qWait(20); // End_Day of the changed rows differs from the others
     QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
 
-    QCOMPARE(log.texts(), QStringList());
-    const QList<QStringList> after = storedRows(database, kFourLines);
+    QCOMPARE(screen.log.texts(), QStringList());
+    const QList<QStringList> after = storedRows(screen.database, kFourLines);
     QCOMPARE(after.size(), 8);
     for (int i = 0; i < 8; ++i) {
         if (after[i][0] != QLatin1String("03")) {
@@ -304,30 +287,27 @@ void TestVoucherEdit::changeThatFindsNoRowsWritesNothing()
     QFETCH(QString, driver);
     QFETCH(QString, meanwhile);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     clickListRow(f, kFourLines + QStringLiteral("03"));
     if (meanwhile == QLatin1String("date")) {
         // Typed, then straight into the list: the list keeps the old date.
-        f->edDate->setFocus();
-        f->edDate->selectAll();
-        typeText(QStringLiteral("2001-05-31"));
+        typeDate(f, QStringLiteral("2001-05-31"));
         clickListRow(f, kFourLines + QStringLiteral("03"));
         QCOMPARE(f->mode(), QStringLiteral("2"));
     } else {
-        database.exec(QStringLiteral("delete from Account_Zov_AA where Serial_Zov = '%1' and Serial_Bun = '03'%2")
+        screen.database.exec(QStringLiteral("delete from Account_Zov_AA where Serial_Zov = '%1' and Serial_Bun = '03'%2")
                           .arg(kFourLines, meanwhile == QLatin1String("credit") ? QStringLiteral(" and Serial_CrDr = '02'")
                                                                                 : QString()));
     }
-    const QList<QStringList> before = storedRows(database, kFourLines);
+    const QList<QStringList> before = storedRows(screen.database, kFourLines);
     f->panel(3)->cr(Field::Ac_Text)->setText(QStringLiteral("lost?"));
     f->panel(3)->dr(Field::Ac_Text)->setText(QStringLiteral("lost?"));
     QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
 
-    QCOMPARE(log.texts().size(), 1);
-    QVERIFY2(log.texts().at(0).startsWith(QStringLiteral("3라인을 찾지 못해 수정하지 않았습니다.")), qPrintable(log.texts().at(0)));
-    QCOMPARE(storedRows(database, kFourLines), before);
+    QCOMPARE(screen.log.texts().size(), 1);
+    QVERIFY2(screen.log.texts().at(0).startsWith(QStringLiteral("3라인을 찾지 못해 수정하지 않았습니다.")),
+             qPrintable(screen.log.texts().at(0)));
+    QCOMPARE(storedRows(screen.database, kFourLines), before);
 }
 
 void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
@@ -341,32 +321,28 @@ void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
             database.insertVoucherRow(number, "02", side, kDate, "00000", "A006", QStringLiteral("손익"), QString(), 10);
         }
     });
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     clickListRow(f, number + QStringLiteral("02"));
     QVERIFY(!f->panel(1)->isEnabled());
-    const QList<QStringList> before = storedRows(database, number);
+    const QList<QStringList> before = storedRows(screen.database, number);
     QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
-    QCOMPARE(log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
-    QCOMPARE(storedRows(database, number), before);
+    QCOMPARE(storedRows(screen.database, number), before);
 }
 
 void TestVoucherEdit::deleteLeavesTheOtherLines()
 {
     QFETCH(QString, driver);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     clickListRow(f, kThreeLines + QStringLiteral("02"));
     QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
 
-    QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(database.rows(QStringLiteral("select Serial_Bun, Serial_CrDr from Account_Zov_AA where Serial_Zov = '%1'"
-                                          " order by Serial_Bun, Serial_CrDr")
-                               .arg(kThreeLines)),
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(screen.database.rows(QStringLiteral("select Serial_Bun, Serial_CrDr from Account_Zov_AA"
+                                                 " where Serial_Zov = '%1' order by Serial_Bun, Serial_CrDr")
+                                      .arg(kThreeLines)),
              (QList<QStringList>{{"01", "01"}, {"01", "02"}, {"03", "01"}, {"03", "02"}}));
     // The list narrowed to the voucher, line 2's panel gone, still mode "2".
     QCOMPARE(f->Query1->recordCount(), 2);
@@ -377,26 +353,20 @@ void TestVoucherEdit::deleteLeavesTheOtherLines()
 
     // Again without choosing a line: nothing more goes.
     QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
-    QCOMPARE(log.texts(), QStringList{QStringLiteral("그리드의 레코드를 선택하세요....")});
-    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'").arg(kThreeLines))
-                 .toInt(),
-             4);
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("그리드의 레코드를 선택하세요....")});
+    QCOMPARE(storedRowCount(screen.database, kThreeLines), 4);
 }
 
 void TestVoucherEdit::deleteOfTheLastLineGoesIdle()
 {
     QFETCH(QString, driver);
     Screen screen(driver);
-    TestDatabase& database = screen.database;
-    MessageLog& log = screen.log;
     EntryForm* f = screen.f;
     clickListRow(f, kOneLine + QStringLiteral("01"));
     QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
 
-    QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'").arg(kOneLine))
-                 .toInt(),
-             0);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(storedRowCount(screen.database, kOneLine), 0);
     QCOMPARE(f->mode(), QStringLiteral("1"));
     QVERIFY(f->InsertBtn->isEnabled() && f->CloseBtn->isEnabled());
     QVERIFY(!f->SaveBtn->isEnabled() && !f->DeleteBtn->isEnabled() && !f->PrintBtn->isEnabled());

@@ -17,6 +17,8 @@
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -32,10 +34,24 @@ void linePair(TestDatabase& d, const QString& voucher, const QString& line, cons
     d.insertVoucherRow(voucher, line, "02", date, branch, kind, "급여", "credit " + line, amount, kubunZov);
 }
 
-void branches(TestDatabase& d)
+// Types `keys`, in which "<Tab>", "<Enter>", "<Down>", "<Esc>" and "<Back>"
+// stand for those keys, to whatever holds the keyboard.
+void typeKeys(const QString& keys)
 {
-    d.exec("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')");
-    d.exec("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')");
+    static const QList<QPair<QString, Qt::Key>> named = {
+        {"<Tab>", Qt::Key_Tab}, {"<Enter>", Qt::Key_Return}, {"<Down>", Qt::Key_Down},
+        {"<Esc>", Qt::Key_Escape}, {"<Back>", Qt::Key_Backspace}};
+    for (qsizetype i = 0; i < keys.size();) {
+        const auto key = std::find_if(named.begin(), named.end(),
+                                      [&](const auto& n) { return QStringView(keys).mid(i).startsWith(n.first); });
+        if (key == named.end()) {
+            typeText(keys.mid(i, 1));
+            ++i;
+        } else {
+            pressKey(key->second);
+            i += key->first.size();
+        }
+    }
 }
 
 QStringList listedKeys(EntryForm* f)
@@ -55,10 +71,12 @@ class TestVoucherList : public QObject {
 private slots:
     void listsOnlyThisProgramsLinePairs_data() { addDriverRows(); }
     void listsOnlyThisProgramsLinePairs();
+    void gridShowsTheColumnsAsTitled_data() { addDriverRows(); }
     void gridShowsTheColumnsAsTitled();
     void leavingTheDate_data();
     void leavingTheDate();
     void leavingHeaderTowardsTheListOnlyStartsANewVoucher();
+    void typingInTheBranchRequeriesAtEveryChange_data() { addDriverRows(); }
     void typingInTheBranchRequeriesAtEveryChange();
     void branchListShownLeavesTheKeysWithTheField_data();
     void branchListShownLeavesTheKeysWithTheField();
@@ -74,7 +92,7 @@ void TestVoucherList::listsOnlyThisProgramsLinePairs()
 {
     QFETCH(QString, driver);
     TestDatabase d(driver);
-    branches(d);
+    storeBranches(d);
     const QString v1 = kDate + "-00000001";
     for (const char* line : {"01", "02", "03"})
         linePair(d, v1, line);
@@ -126,8 +144,9 @@ void TestVoucherList::listsOnlyThisProgramsLinePairs()
 
 void TestVoucherList::gridShowsTheColumnsAsTitled()
 {
-    TestDatabase d("QSQLITE");
-    branches(d);
+    QFETCH(QString, driver);
+    TestDatabase d(driver);
+    storeBranches(d);
     d.insertVoucherRow(kDate + "-00000001", "01", "01", kDate, "00000", "A006", "손익", "memo", 1234567);
     EntryForm f(profileZov_Project8());
     f.FormCreate();
@@ -167,7 +186,7 @@ void TestVoucherList::leavingTheDate()
     QFETCH(QString, typed);
     QFETCH(int, warnings);
     TestDatabase d(driver);
-    branches(d);
+    storeBranches(d);
     linePair(d, kDate + "-00000001", "01");
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
@@ -179,7 +198,7 @@ void TestVoucherList::leavingTheDate()
 
     f->edDate->setFocus();
     f->edDate->setText(typed);
-    QTest::keyClick(f->edDate, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
 
     QCOMPARE(log.messages.size(), warnings);
     for (const auto& m : log.messages) {
@@ -200,7 +219,7 @@ void TestVoucherList::leavingTheDate()
 void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
 {
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     EntryForm* f = forms->entry;
@@ -223,8 +242,9 @@ void TestVoucherList::leavingHeaderTowardsTheListOnlyStartsANewVoucher()
 
 void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
 {
-    TestDatabase d("QSQLITE");
-    branches(d);
+    QFETCH(QString, driver);
+    TestDatabase d(driver);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     EntryForm* f = forms->entry;
@@ -233,11 +253,11 @@ void TestVoucherList::typingInTheBranchRequeriesAtEveryChange()
     f->cbKubun->hidePopup();
     QSignalSpy opened(f->Query1, &db::Query::opened);
     f->cbKubun->lineEdit()->selectAll();
-    typeText(f->cbKubun->lineEdit(), "부산");
+    typeText("부산");
     QCOMPARE(opened.count(), 2);
     QCOMPARE(f->branchIndex(), -1);
     f->cbKubun->lineEdit()->setText(QString());
-    typeText(f->cbKubun->lineEdit(), "부산지점/부산");
+    typeText("부산지점/부산");
     QCOMPARE(f->branchIndex(), 1);
     QCOMPARE(f->branchCode(), QString("00001"));
     // Leaving elsewhere applies the branch once more and resets the form.
@@ -287,35 +307,17 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     QFETCH(int, queries);
     QFETCH(QString, focus);
     QFETCH(bool, listShown);
-    TestDatabase d(driver);
-    branches(d);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
+    FormsOnDatabase screen(driver, false, storeBranches);
+    EntryForm* f = screen.f;
     f->edDate->setFocus();
-    QTest::keyClick(f->edDate, Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     // Entering the field drops its list, which now takes the keyboard.
     QVERIFY(f->cbKubun->view()->isVisible());
     QVERIFY(QApplication::activePopupWidget());
     f->cbKubun->lineEdit()->selectAll();
     f->setMode("3");
     QSignalSpy opened(f->Query1, &db::Query::opened);
-
-    static const QList<QPair<QString, Qt::Key>> named = {
-        {"<Tab>", Qt::Key_Tab}, {"<Enter>", Qt::Key_Return}, {"<Down>", Qt::Key_Down},
-        {"<Esc>", Qt::Key_Escape}, {"<Back>", Qt::Key_Backspace}};
-    for (qsizetype i = 0; i < keys.size();) {
-        bool wasKey = false;
-        for (const auto& [name, key] : named) {
-            if (keys.mid(i).startsWith(name)) {
-                pressKey(key);
-                i += name.size();
-                wasKey = true;
-            }
-        }
-        if (!wasKey)
-            typeText(keys.mid(i++, 1));
-    }
+    typeKeys(keys);
 
     QCOMPARE(f->cbKubun->currentText(), text);
     QCOMPARE(f->branchIndex(), branch);
@@ -324,7 +326,7 @@ void TestVoucherList::branchListShownLeavesTheKeysWithTheField()
     QCOMPARE(f->cbKubun->view()->isVisible(), listShown);
     if (queries > 0)
         QCOMPARE(f->mode(), QString("1"));
-    QVERIFY(log.messages.isEmpty());
+    QVERIFY(screen.log.messages.isEmpty());
 }
 
 void TestVoucherList::keyFilters_data()
@@ -357,7 +359,7 @@ void TestVoucherList::keyFilters()
     edit->clear();
     QStringList captions;
     connect(f, &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
-    QTest::keyClicks(edit, typed);
+    typeText(typed);
     QCOMPARE(edit->text(), shown);
     QCOMPARE(log.messages.size(), refusals);
     for (const auto& m : log.messages) {
@@ -368,36 +370,42 @@ void TestVoucherList::keyFilters()
     QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
     // Clipboard keys are characters too, and refused.
     log.clear();
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(log.messages.size(), 1);
 }
 
 void TestVoucherList::keyFiltersApplyToInputMethodText_data()
 {
+    QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("refusals");
-    QTest::newRow("date refuses Hangul") << "edDate" << "한" << "" << 1;
-    QTest::newRow("date refuses each syllable") << "edDate" << "한글" << "" << 2;
-    QTest::newRow("date takes committed digits") << "edDate" << "2001" << "2001" << 0;
-    QTest::newRow("amount keeps the digits of a mixed text") << "edCR_Cr_Amt_03" << "1한2.5" << "12.5" << 1;
-    QTest::newRow("amount refuses a character beyond the basic plane") << "edCR_Cr_Amt_01" << QStringLiteral("1\U0001F600") << "1" << 1;
-    QTest::newRow("name fields take Hangul") << "edCR_Sawon_Name_01" << "홍길동" << "홍길동" << 0;
-    QTest::newRow("branch field takes Hangul with its list shown") << "cbKubun" << "부산" << "부산" << 0;
+    // On both servers: text the branch field takes lists the vouchers again.
+    for (const QString& d : drivers()) {
+        auto row = [&](const char* name) {
+            return std::ref(QTest::newRow(qPrintable(driverLabel(d) + QLatin1Char(' ') + QLatin1String(name))) << d);
+        };
+        row("date refuses Hangul") << "edDate" << "한" << "" << 1;
+        row("date refuses each syllable") << "edDate" << "한글" << "" << 2;
+        row("date takes committed digits") << "edDate" << "2001" << "2001" << 0;
+        row("amount keeps the digits of a mixed text") << "edCR_Cr_Amt_03" << "1한2.5" << "12.5" << 1;
+        row("amount refuses a character beyond the basic plane") << "edCR_Cr_Amt_01" << QStringLiteral("1\U0001F600") << "1"
+                                                                 << 1;
+        row("name fields take Hangul") << "edCR_Sawon_Name_01" << "홍길동" << "홍길동" << 0;
+        row("branch field takes Hangul with its list shown") << "cbKubun" << "부산" << "부산" << 0;
+    }
 }
 
 void TestVoucherList::keyFiltersApplyToInputMethodText()
 {
+    QFETCH(QString, driver);
     QFETCH(QString, control);
     QFETCH(QString, committed);
     QFETCH(QString, shown);
     QFETCH(int, refusals);
-    TestDatabase d("QSQLITE");
-    branches(d);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
+    FormsOnDatabase screen(driver, false, storeBranches);
+    EntryForm* f = screen.f;
     auto* field = f->findChild<QWidget*>(control);
     QVERIFY(field);
     field->setFocus();
@@ -411,8 +419,8 @@ void TestVoucherList::keyFiltersApplyToInputMethodText()
     const QString text = qobject_cast<QComboBox*>(field) ? static_cast<QComboBox*>(field)->currentText()
                                                          : static_cast<QLineEdit*>(field)->text();
     QCOMPARE(text, shown);
-    QCOMPARE(log.messages.size(), refusals);
-    for (const auto& m : log.messages)
+    QCOMPARE(screen.log.messages.size(), refusals);
+    for (const auto& m : screen.log.messages)
         QCOMPARE(m, qMakePair(msg::Kind::Plain, QString("잘못 입력하셨습니다")));
     QCOMPARE(f->windowTitle(), profileZov_Project8().caption);
 }
@@ -433,14 +441,14 @@ void TestVoucherList::enterMovesToTheNextTabStop()
     QFETCH(QString, from);
     QFETCH(QString, to);
     TestDatabase d("QSQLITE");
-    branches(d);
+    storeBranches(d);
     MessageLog log;
     auto forms = startForms(profileZov_Project8());
     auto* source = forms->entry->findChild<QWidget*>(from);
     source->setFocus();
     if (auto* combo = qobject_cast<QComboBox*>(source))
         combo->hidePopup();
-    QTest::keyClick(source, Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     // The branch list drops down when entered, so ask the form, not the application.
     QCOMPARE(forms->entry->focusWidget()->objectName(), to);
     QVERIFY(log.messages.isEmpty());

@@ -32,13 +32,10 @@ void choose(QLineEdit* e, const QString& code, const QString& name)
 // The operator's way to a new voucher: the date typed, Insert pressed, the
 // first account typed and left for the client field (which starts the
 // voucher), then the account chosen by a double click in its dialog.
-void startVoucher(ProgramForms& forms, const QString& date = kDate)
+void startVoucher(ProgramForms& forms)
 {
     EntryForm* f = forms.entry;
-    f->edDate->setFocus();
-    f->edDate->selectAll();
-    typeText(date);
-    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
+    showDate(f, kDate);
     QLineEdit* account = f->panel(1)->cr(Field::Ac_ZovName);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(account));
     commitText(QStringLiteral("손익"));
@@ -71,12 +68,46 @@ void chooseAccounts(EntryForm* f, int line, bool debit = true, bool credit = tru
         choose(f->panel(line)->dr(Field::Ac_ZovName), QStringLiteral("40201001000"), QStringLiteral("상품매출"));
 }
 
+// A line as the operator completes it: an amount, then both accounts.
+void fillLine(EntryForm* f, int line, const QString& amount)
+{
+    typeAmount(f, line, amount);
+    chooseAccounts(f, line);
+}
+
+// The server refuses a row whose description says so.
+void refuseRowsMarkedRefuse(TestDatabase& database)
+{
+    if (database.isPostgres()) {
+        database.exec(QStringLiteral(
+            "create function refuse_row() returns trigger language plpgsql as $$ begin"
+            " if rtrim(new.Ac_Text) = 'refuse' then raise exception 'row refused by the server'; end if;"
+            " return new; end $$"));
+        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA for each row"
+                                     " execute function refuse_row()"));
+    } else {
+        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA"
+                                     " when rtrim(new.Ac_Text) = 'refuse'"
+                                     " begin select raise(abort, 'row refused by the server'); end"));
+    }
+}
+
 int voucherRows(TestDatabase& database)
 {
     return database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Date_Day = '%1'").arg(kDate)).toInt();
 }
 
 void pressSave(EntryForm* f) { QTest::mouseClick(f->SaveBtn, Qt::LeftButton); }
+
+// The demo database on one server, changed by `prepare`, and a new voucher
+// started on it with its first account chosen.
+struct NewVoucherScreen : FormsOnDatabase {
+    explicit NewVoucherScreen(const QString& driver, const std::function<void(TestDatabase&)>& prepare = {})
+        : FormsOnDatabase(driver, true, prepare)
+    {
+        startVoucher(*forms);
+    }
+};
 
 } // namespace
 
@@ -96,11 +127,8 @@ private slots:
 void TestVoucherSave::linesOneAndThree()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver, true);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    startVoucher(*forms);
+    NewVoucherScreen screen(driver);
+    EntryForm* f = screen.f;
     typeAmount(f, 1, QStringLiteral("1235"));
     typeAmount(f, 3, QStringLiteral("1234567"));
     chooseAccounts(f, 1, false, true);
@@ -111,9 +139,9 @@ void TestVoucherSave::linesOneAndThree()
     choose(f->panel(1)->cr(Field::Kubun_Name), QStringLiteral("S0001"), QString());
     pressSave(f);
 
-    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(screen.log.texts(), QStringList());
     const QString number = kDate + QStringLiteral("-00000001");
-    const QList<QStringList> rows = database.rows(QStringLiteral(
+    const QList<QStringList> rows = screen.database.rows(QStringLiteral(
         "select Serial, Serial_Zov, Serial_Bun, Serial_CrDr, Month_Char, Year_Char, Date_Day, Kubun_Bon, Form_Kubun,"
         " Ac_ZovCode, Ac_ZovName, Ac_Text, Buser_Code, Buser_Name, Cr_Amt, Dr_Amt"
         " from Account_Zov_AA where Date_Day = '2001-05-30' order by Serial_Bun, Serial_CrDr"));
@@ -138,13 +166,14 @@ void TestVoucherSave::linesOneAndThree()
     QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
 
     // The next voucher of the date takes the next number.
-    startVoucher(*forms);
-    typeAmount(f, 1, QStringLiteral("5"));
-    chooseAccounts(f, 1);
+    startVoucher(*screen.forms);
+    fillLine(f, 1, QStringLiteral("5"));
     pressSave(f);
-    QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(database.scalar(QStringLiteral("select max(Serial_Zov) from Account_Zov_AA where Date_Day = '2001-05-30'"))
-                 .toString().trimmed(),
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(screen.database
+                 .scalar(QStringLiteral("select max(Serial_Zov) from Account_Zov_AA where Date_Day = '2001-05-30'"))
+                 .toString()
+                 .trimmed(),
              kDate + QStringLiteral("-00000002"));
 }
 
@@ -179,13 +208,9 @@ void TestVoucherSave::checksStopTheSave()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    TestDatabase database(driver, true);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    startVoucher(*forms);
-    typeAmount(f, 1, QStringLiteral("100"));
-    chooseAccounts(f, 1);
+    NewVoucherScreen screen(driver);
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("100"));
     const QStringList steps = setup.split(QLatin1Char(' '));
     if (steps.contains(QStringLiteral("amount3")))
         typeAmount(f, 3, QStringLiteral("300"));
@@ -210,10 +235,10 @@ void TestVoucherSave::checksStopTheSave()
         choose(f->panel(3)->dr(Field::Kubun_Name), QStringLiteral("S0001"), QString(201, QLatin1Char('x')));
     pressSave(f);
 
-    QCOMPARE(log.texts(), QStringList{message});
+    QCOMPARE(screen.log.texts(), QStringList{message});
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(f->mode(), QStringLiteral("3"));
-    QCOMPARE(voucherRows(database), 0);
+    QCOMPARE(voucherRows(screen.database), 0);
     QVERIFY(!f->panel(1)->cr(Field::Cr_Amt)->text().isEmpty());
     // The lines left without an amount were set to "0"; that is all a failed check changes.
     QCOMPARE(f->panel(4)->cr(Field::Cr_Amt)->text(), QStringLiteral("0"));
@@ -223,38 +248,24 @@ void TestVoucherSave::checksStopTheSave()
 void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver, true);
-    // The server refuses a row whose description says so: the third insert
-    // of a voucher whose line 2 carries it.
-    if (database.isPostgres()) {
-        database.exec(QStringLiteral(
-            "create function refuse_row() returns trigger language plpgsql as $$ begin"
-            " if rtrim(new.Ac_Text) = 'refuse' then raise exception 'row refused by the server'; end if;"
-            " return new; end $$"));
-        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA for each row"
-                                     " execute function refuse_row()"));
-    } else {
-        database.exec(QStringLiteral("create trigger refuse before insert on Account_Zov_AA"
-                                     " when rtrim(new.Ac_Text) = 'refuse'"
-                                     " begin select raise(abort, 'row refused by the server'); end"));
-    }
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    startVoucher(*forms);
+    // The refused row is the third insert of a voucher whose line 2 carries it.
+    NewVoucherScreen screen(driver, refuseRowsMarkedRefuse);
+    EntryForm* f = screen.f;
     for (int line : {1, 2, 3})
         typeAmount(f, line, QString::number(line * 100));
     for (int line : {1, 2, 3})
         chooseAccounts(f, line);
     f->panel(2)->cr(Field::Ac_Text)->setText(QStringLiteral("refuse"));
     for (int attempt = 0; attempt < 3; ++attempt) {
-        log.clear();
+        screen.log.clear();
         pressSave(f);
-        QCOMPARE(log.messages.size(), 1);
-        QCOMPARE(log.messages.at(0).first, msg::Kind::Error);
-        QVERIFY2(log.texts().at(0).contains(QStringLiteral("row refused by the server")), qPrintable(log.texts().at(0)));
-        QVERIFY2(!log.texts().at(0).contains(QStringLiteral("Unable to free")), qPrintable(log.texts().at(0)));
-        QCOMPARE(voucherRows(database), 0);
+        QCOMPARE(screen.log.messages.size(), 1);
+        QCOMPARE(screen.log.messages.at(0).first, msg::Kind::Error);
+        QVERIFY2(screen.log.texts().at(0).contains(QStringLiteral("row refused by the server")),
+                 qPrintable(screen.log.texts().at(0)));
+        QVERIFY2(!screen.log.texts().at(0).contains(QStringLiteral("Unable to free")),
+                 qPrintable(screen.log.texts().at(0)));
+        QCOMPARE(voucherRows(screen.database), 0);
         // The operator's voucher is still on screen, unnumbered.
         QCOMPARE(f->mode(), QStringLiteral("3"));
         QVERIFY(f->edSerial->text().isEmpty());
@@ -262,7 +273,7 @@ void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
         QCOMPARE(hintOf(f->panel(3)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
         QVERIFY(!QApplication::overrideCursor());
     }
-    if (database.isPostgres()) {
+    if (screen.database.isPostgres()) {
         // Nothing was left prepared on the program's connection by the failures.
         db::Query prepared(QStringLiteral("Query_Sql"));
         prepared.setSql({QStringLiteral("select count(*) as n from pg_prepared_statements"),
@@ -272,12 +283,13 @@ void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
     }
     // Mended, the same screen saves with the number the failures left free.
     f->panel(2)->cr(Field::Ac_Text)->setText(QStringLiteral("accepted"));
-    log.clear();
+    screen.log.clear();
     pressSave(f);
-    QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(voucherRows(database), 6);
-    QCOMPARE(database.scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA where Serial_Zov = '%1'")
-                                 .arg(kDate + QStringLiteral("-00000001")))
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 6);
+    QCOMPARE(screen.database
+                 .scalar(QStringLiteral("select count(distinct Serial_Zov) from Account_Zov_AA where Serial_Zov = '%1'")
+                             .arg(kDate + QStringLiteral("-00000001")))
                  .toInt(),
              1);
 }
@@ -285,18 +297,14 @@ void TestVoucherSave::failureAtTheThirdInsertLeavesNothing()
 void TestVoucherSave::frozenSaverMakesTheSaveGiveUp()
 {
     QFETCH(QString, driver);
-    TestDatabase database(driver, true);
-    MessageLog log;
-    auto forms = startForms(profileZov_Project8());
-    EntryForm* f = forms->entry;
-    startVoucher(*forms);
-    typeAmount(f, 1, QStringLiteral("700"));
-    chooseAccounts(f, 1);
+    NewVoucherScreen screen(driver);
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("700"));
 
     // Another program froze in the middle of a save of the same date.
     QProcess holder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), screen.database.configPath());
     holder.setProcessEnvironment(env);
     holder.start(QStringLiteral(ZOV_ALLOT_WORKER), {QStringLiteral("--hold"), kDate, QStringLiteral("120")});
     QVERIFY(holder.waitForReadyRead(30000));
@@ -305,19 +313,19 @@ void TestVoucherSave::frozenSaverMakesTheSaveGiveUp()
     pressSave(f);
     // The save gave up while the frozen program still holds on.
     QCOMPARE(holder.state(), QProcess::Running);
-    QCOMPARE(log.messages.size(), 1);
-    QVERIFY2(log.texts().at(0).contains(QStringLiteral("기다렸으나")), qPrintable(log.texts().at(0)));
-    QCOMPARE(voucherRows(database), 0);
+    QCOMPARE(screen.log.messages.size(), 1);
+    QVERIFY2(screen.log.texts().at(0).contains(QStringLiteral("기다렸으나")), qPrintable(screen.log.texts().at(0)));
+    QCOMPARE(voucherRows(screen.database), 0);
     QCOMPARE(f->mode(), QStringLiteral("3"));
     QCOMPARE(hintOf(f->panel(1)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
 
     // Once it is gone, the same screen saves.
     holder.kill();
     holder.waitForFinished();
-    log.clear();
+    screen.log.clear();
     pressSave(f);
-    QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(voucherRows(database), 2);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 2);
 }
 
 QTEST_MAIN(TestVoucherSave)

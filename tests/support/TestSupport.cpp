@@ -100,7 +100,6 @@ TestDatabase::TestDatabase(const QString& driver, bool demoData, const QString& 
 {
     const int n = g_counter.fetchAndAddRelaxed(1);
     m_connectionName = QStringLiteral("fixture%1").arg(n);
-    const QString schemaFile = isPostgres() ? QStringLiteral("schema.postgres.sql") : QStringLiteral("schema.sqlite.sql");
     QString database;
     if (isPostgres()) {
         m_pgDatabase = QStringLiteral("zovtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
@@ -125,7 +124,7 @@ TestDatabase::TestDatabase(const QString& driver, bool demoData, const QString& 
     }
     m_fixture.setDatabaseName(database);
     failIf(!m_fixture.open(), m_fixture.lastError().text());
-    runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/") + schemaFile);
+    runScript(schemaPath());
     if (demoData)
         runScript(QStringLiteral(ZOV_SOURCE_DIR "/db/demo-data.sql"));
     m_configPath = writeAliasConfig(m_dir.path(), driver, database, isPostgres() ? pgHost() : QString(),
@@ -147,6 +146,12 @@ TestDatabase::~TestDatabase()
         }
         QSqlDatabase::removeDatabase(m_connectionName + QStringLiteral("drop"));
     }
+}
+
+QString TestDatabase::schemaPath() const
+{
+    return QStringLiteral(ZOV_SOURCE_DIR "/db/") +
+           (isPostgres() ? QStringLiteral("schema.postgres.sql") : QStringLiteral("schema.sqlite.sql"));
 }
 
 void TestDatabase::runScript(const QString& path)
@@ -217,6 +222,12 @@ void TestDatabase::insertVoucherRow(const QString& serialZov, const QString& lin
     failIf(!q.exec(), q.lastError().text());
 }
 
+void storeBranches(TestDatabase& database)
+{
+    database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('00000', '본사', '서울')"));
+    database.exec(QStringLiteral("INSERT INTO Kubun_Table VALUES ('00001', '부산지점', '부산')"));
+}
+
 MessageLog::MessageLog() : m_previous(msg::currentSink())
 {
     msg::setSink([this](msg::Kind kind, const QString& text) { messages.push_back({kind, text}); });
@@ -239,43 +250,47 @@ QObject* keyboardTarget()
     return QGuiApplication::focusObject();
 }
 
+namespace {
+
+// As the window system does, a key that comes when no window holds the
+// keyboard (a dialog closed by the key's press, say) goes nowhere.
+void deliver(QObject* target, QEvent* event)
+{
+    if (target)
+        QApplication::sendEvent(target, event);
+}
+
+} // namespace
+
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(keyboardTarget(), &press);
+    deliver(keyboardTarget(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(keyboardTarget(), &release);
+    deliver(keyboardTarget(), &release);
 }
 
-namespace {
-
 // One character each: a pair of UTF-16 units (an emoji) is one key.
-template <typename Target>
-void typeCharacters(const QString& text, Target target)
+void typeText(const QString& text)
 {
     for (int i = 0; i < text.size(); ++i) {
         const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString c = text.mid(i, n);
         i += n - 1;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target(), &press);
+        deliver(keyboardTarget(), &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
-        QApplication::sendEvent(target(), &release);
+        deliver(keyboardTarget(), &release);
     }
 }
-
-} // namespace
-
-void typeText(const QString& text) { typeCharacters(text, &keyboardTarget); }
-void typeText(QObject* target, const QString& text) { typeCharacters(text, [target] { return target; }); }
 
 void commitText(const QString& text)
 {
     QInputMethodEvent composing(text, {});
-    QApplication::sendEvent(keyboardTarget(), &composing);
+    deliver(keyboardTarget(), &composing);
     QInputMethodEvent commit;
     commit.setCommitString(text);
-    QApplication::sendEvent(keyboardTarget(), &commit);
+    deliver(keyboardTarget(), &commit);
 }
 
 std::unique_ptr<ProgramForms> startForms(const Profile& profile)
@@ -287,5 +302,30 @@ std::unique_ptr<ProgramForms> startForms(const Profile& profile)
     QTest::qWaitForWindowActive(forms->entry);
     return forms;
 }
+
+void typeDate(EntryForm* f, const QString& date)
+{
+    f->edDate->setFocus();
+    f->edDate->selectAll();
+    typeText(date);
+}
+
+void showDate(EntryForm* f, const QString& date)
+{
+    typeDate(f, date);
+    QTest::mouseClick(f->InsertBtn, Qt::LeftButton);
+}
+
+FormsOnDatabase::FormsOnDatabase(const QString& driver, bool demoData,
+                                 const std::function<void(TestDatabase&)>& prepare, const Profile& profile)
+    : database(driver, demoData)
+{
+    if (prepare)
+        prepare(database);
+    forms = startForms(profile);
+    f = forms->entry;
+}
+
+FormsOnDatabase::~FormsOnDatabase() = default;
 
 } // namespace testsupport

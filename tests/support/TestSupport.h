@@ -3,6 +3,7 @@
 // throwaway PostgreSQL server, captured message boxes, and the real forms.
 
 #include "platform/MessageBox.h"
+#include "profiles/Profile.h"
 
 #include <QList>
 #include <QPair>
@@ -11,10 +12,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
+class EntryForm;
 class QWidget;
-struct Profile;
 struct ProgramForms;
 
 namespace testsupport {
@@ -46,6 +48,8 @@ public:
     QVariant scalar(const QString& sql);
     QList<QStringList> rows(const QString& sql);
     void runScript(const QString& path);
+    // The schema file of this database's server.
+    QString schemaPath() const;
     const QString& configPath() const { return m_configPath; }
 
     // A voucher row as the save writes it, for fixtures. Amount goes to Cr_Amt
@@ -63,6 +67,9 @@ private:
     QTemporaryDir m_dir;
     QSqlDatabase m_fixture;
 };
+
+// The branches "00000" (본사, 서울) and "00001" (부산지점, 부산).
+void storeBranches(TestDatabase& database);
 
 // Writes an alias configuration file and points ZOV_ACCOUNT_CONFIG at it.
 QString writeAliasConfig(const QString& dir, const QString& driver, const QString& database,
@@ -89,14 +96,32 @@ private:
 QObject* keyboardTarget();
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Any text, Korean and emoji too, one character at a time as a keyboard would
-// type it: to whatever holds the keyboard for each character, or into `target`.
+// type it: to whatever holds the keyboard for each character.
 void typeText(const QString& text);
-void typeText(QObject* target, const QString& text);
 // Text as an input method commits it (a Hangul syllable is never a key press).
 void commitText(const QString& text);
 
 // The program's forms as the program block creates them; the entry form shown.
 std::unique_ptr<ProgramForms> startForms(const Profile& profile);
+
+// The operator types a date over the entry form's date field ...
+void typeDate(EntryForm* f, const QString& date);
+// ... and moves on with the Insert button, which shows the date's list.
+void showDate(EntryForm* f, const QString& date);
+
+// A database on one server and the program's forms started on it, every
+// message box captured. `prepare` fills the database (after the schema and
+// any demo rows) before the forms start and read it.
+struct FormsOnDatabase {
+    explicit FormsOnDatabase(const QString& driver, bool demoData = false,
+                             const std::function<void(TestDatabase&)>& prepare = {},
+                             const Profile& profile = profileZov_Project8());
+    ~FormsOnDatabase();
+    TestDatabase database;
+    MessageLog log;
+    std::unique_ptr<ProgramForms> forms;
+    EntryForm* f = nullptr; // the entry form, shown
+};
 
 template <typename T = QWidget>
 T* child(QWidget* form, const QString& name);
