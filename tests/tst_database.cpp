@@ -264,8 +264,9 @@ void TestDatabaseLayer::readsAndWritesEachKindOfValue()
         w.setText("tbName", name);
         QCOMPARE(w.execSql(), 1);
     }
-    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name is null").toInt(), 1);
-    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name is not null").toInt(), 1);
+    // A text is sent as a text, also a null string: '' in both rows, never NULL.
+    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name is null").toInt(), 0);
+    QCOMPARE(database.scalar("select count(*) from Kubun_Table where Kubun_Name = ''").toInt(), 2);
 }
 
 // A text is prepared once on the session and runs again with new values, from

@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace testsupport;
@@ -122,6 +125,10 @@ private slots:
     void failureAtTheThirdInsertLeavesNothing();
     void frozenSaverMakesTheSaveGiveUp_data() { addDriverRows(); }
     void frozenSaverMakesTheSaveGiveUp();
+    void emptyFieldsAreStoredAsEmptyTexts_data() { addDriverRows(); }
+    void emptyFieldsAreStoredAsEmptyTexts();
+    void refusedAmountStopsTheSaveWithOneBox_data() { addDriverRows(); }
+    void refusedAmountStopsTheSaveWithOneBox();
 };
 
 void TestVoucherSave::linesOneAndThree()
@@ -326,6 +333,65 @@ void TestVoucherSave::frozenSaverMakesTheSaveGiveUp()
     pressSave(f);
     QCOMPARE(screen.log.texts(), QStringList());
     QCOMPARE(voucherRows(screen.database), 2);
+}
+
+void TestVoucherSave::emptyFieldsAreStoredAsEmptyTexts()
+{
+    QFETCH(QString, driver);
+    NewVoucherScreen screen(driver);
+    EntryForm* f = screen.f;
+    // Only the amount and the accounts: every other code was never chosen.
+    fillLine(f, 1, QStringLiteral("100"));
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 2);
+
+    // The saved line chosen in the list and written back unchanged.
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                      f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 2)).center());
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+
+    // Other programs read these rows: an empty field is '' there, never NULL.
+    const QSqlRecord columns = screen.database.fixture().record(QStringLiteral("account_zov_aa"));
+    QStringList nullTests;
+    for (int i = 0; i < columns.count(); ++i) {
+        if (columns.field(i).metaType().id() == QMetaType::QString)
+            nullTests << columns.fieldName(i) + QStringLiteral(" is null");
+    }
+    QVERIFY(nullTests.size() >= 20);
+    const QList<QStringList> nulls = screen.database.rows(
+        QStringLiteral("select Serial from Account_Zov_AA where ") + nullTests.join(QStringLiteral(" or ")));
+    QCOMPARE(nulls, QList<QStringList>());
+}
+
+void TestVoucherSave::refusedAmountStopsTheSaveWithOneBox()
+{
+    QFETCH(QString, driver);
+    NewVoucherScreen screen(driver);
+    EntryForm* f = screen.f;
+    // A minus sign inside the amount gets past the key filter; the save's
+    // shortcut is pressed with the focus still in the amount.
+    fillLine(f, 1, QStringLiteral("1-2"));
+    // The dialog that gave the account is gone: the window system makes the
+    // entry form the active window, with the focus still in the amount.
+    QApplication::processEvents();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->panel(1)->cr(Field::Cr_Amt)));
+    QSignalSpy clicked(f->SaveBtn, &QPushButton::clicked);
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    // The shortcut clicks the button a moment later, as it shows the press.
+    QTRY_COMPARE(clicked.size(), 1);
+
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("'1-2' is not a valid floating point value")});
+    QCOMPARE(voucherRows(screen.database), 0);
+    QCOMPARE(f->mode(), QStringLiteral("3"));
+    QCOMPARE(f->panel(1)->cr(Field::Cr_Amt)->text(), QStringLiteral("1-2"));
+    // The amount's exit ran as the focus moved to the save button.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestVoucherSave)

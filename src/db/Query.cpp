@@ -96,7 +96,9 @@ void Query::setValue(const QString& param, const QVariant& value)
 void Query::setText(const QString& param, const QString& value)
 {
     refuseNul(value);
-    setValue(param, value);
+    // A text is always sent as a text: a code never set (a null string) is
+    // stored as '' like every other empty field, never as NULL.
+    setValue(param, value.isNull() ? QStringLiteral("") : value);
 }
 
 void Query::setFloat(const QString& param, double value) { setValue(param, value); }

@@ -11,6 +11,7 @@
 #include "platform/Conv.h"
 #include "platform/DbGrid.h"
 #include "platform/Errors.h"
+#include "platform/Events.h"
 #include "platform/Hint.h"
 #include "platform/HourGlass.h"
 #include "platform/MessageBox.h"
@@ -151,8 +152,9 @@ void EntryForm::SaveBtnClick()
 void EntryForm::saveNewVoucher()
 {
     // The field left last runs its exit first: an amount typed last is
-    // formatted and copied into the credit row before anything is read.
-    SaveBtn->setFocus(Qt::OtherFocusReason);
+    // formatted and copied into the credit row before anything is read, and
+    // an amount that is no number ends the save there.
+    events::moveFocus(SaveBtn);
     if (refuseTooLongTexts(linesWithAmount()))
         return;
     setHint(panel(1), QString());
@@ -186,7 +188,7 @@ void EntryForm::pSaveQuery()
 
 void EntryForm::saveChosenLinePair()
 {
-    SaveBtn->setFocus(Qt::OtherFocusReason);
+    events::moveFocus(SaveBtn);
     if (edSerial->text().isEmpty()) {
         msg::warning(this, QStringLiteral("그리드에서 수정할 레코드를 선택 하세요....."));
         return;

@@ -8,9 +8,30 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <exception>
+#include <utility>
 
 namespace events {
 namespace {
+
+// Focus moves made by moveFocus() that are still under way, and the first
+// error an exit raised during them: it ends the handler that moved the focus.
+int g_focusMovesUnderWay = 0;
+std::exception_ptr g_exitError;
+
+void runExit(QWidget* window, const Handler& exit)
+{
+    if (g_focusMovesUnderWay == 0) {
+        guard::run(window, exit);
+        return;
+    }
+    try {
+        exit();
+    } catch (...) {
+        if (!g_exitError)
+            g_exitError = std::current_exception();
+    }
+}
 
 // One filter per control, holding that control's handlers.
 class ControlFilter : public QObject {
@@ -65,7 +86,7 @@ protected:
             if (receiver && receiver->window() != m_control->window())
                 break;
             if (exit)
-                guard::run(m_control->window(), exit);
+                runExit(m_control->window(), exit);
             break;
         }
         case QEvent::MouseButtonRelease: {
@@ -172,6 +193,15 @@ void focusNextTabStop(QWidget* from)
             return;
         }
     }
+}
+
+void moveFocus(QWidget* to)
+{
+    ++g_focusMovesUnderWay;
+    to->setFocus(Qt::OtherFocusReason);
+    --g_focusMovesUnderWay;
+    if (g_exitError)
+        std::rethrow_exception(std::exchange(g_exitError, nullptr));
 }
 
 QString activeControlName(const QWidget* form)

@@ -26,6 +26,11 @@ void onKeyPress(QWidget* control, KeyPressHandler handler);
 // A click with the left mouse button on the control.
 void onClick(QWidget* control, Handler handler);
 
+// A handler's own focus move: the exit of the control left runs at once, and
+// an error it raises ends the calling handler too (thrown from here, shown
+// once by the caller's guard), with the focus where the exit left it.
+void moveFocus(QWidget* to);
+
 // Enter as Tab: the next tab stop after `from` in its window, forwards, wrapping.
 void focusNextTabStop(QWidget* from);
 

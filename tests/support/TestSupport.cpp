@@ -264,6 +264,14 @@ void deliver(QObject* target, QEvent* event)
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    // As from the window system: a shortcut (a button's Alt+letter) takes the
+    // key before the control holding the keyboard sees it.
+    QObject* target = keyboardTarget();
+    if (target && qt_sendShortcutOverrideEvent(target, 0, key, modifiers)) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        deliver(keyboardTarget(), &release);
+        return;
+    }
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     deliver(keyboardTarget(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
