@@ -11,6 +11,7 @@
 #include "entry/PrintStatements.h"
 #include "entry/Program.h"
 #include "lookup/LookupStatements.h"
+#include "platform/DbGrid.h"
 #include "platform/Errors.h"
 #include "profiles/Profile.h"
 
@@ -23,7 +24,10 @@
 #include <QSettings>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace testsupport;
@@ -57,6 +61,10 @@ private slots:
     void missingSqliteFileIsNotCreated();
     void setupToolSaysWhatItMade_data() { addDriverRows(); }
     void setupToolSaysWhatItMade();
+    void portThatIsNoNumberIsRefused_data();
+    void portThatIsNoNumberIsRefused();
+    void readBlockedByAWriterSaysSo();
+    void deadlockedChangeSaysSo();
 };
 
 void TestDatabaseLayer::adaptSql_data()
@@ -505,6 +513,96 @@ void TestDatabaseLayer::setupToolSaysWhatItMade()
     // Run again, it keeps what is there and says so.
     out = setup({schema});
     QVERIFY2(out.contains(schema + ": made nothing new (it was all there); added 0 rows"), qPrintable(out));
+}
+
+void TestDatabaseLayer::portThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("port");
+    for (const char* port : {"notaport", "0", "65536", "-1", "5432x", "54 32"})
+        QTest::newRow(port) << port;
+}
+
+void TestDatabaseLayer::portThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, port);
+    QTemporaryDir dir;
+    const QString path = writeAliasConfig(dir.path(), "QPSQL", "zov", "127.0.0.1", 0, "clerk");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Account/Port"), port);
+    }
+    db::Query q(QStringLiteral("Query2"));
+    q.setSql({"select 1"});
+    try {
+        q.open();
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        // Never the default port instead: the message names the setting, its value and the file.
+        QVERIFY2(e.message().startsWith(QStringLiteral("별칭 설정 파일 %1의 Port 값 '%2'은(는) 포트 번호가 아닙니다.")
+                                            .arg(path, port)),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!db::Database::isOpen());
+}
+
+void TestDatabaseLayer::readBlockedByAWriterSaysSo()
+{
+    FormsOnDatabase screen(QStringLiteral("QSQLITE"), true);
+    // Another program is in the middle of writing: nobody may read.
+    screen.database.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    showDate(screen.f, QStringLiteral("2001-05-30"));
+    screen.database.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("다른 프로그램이 전표를 쓰고 있어 10초 동안 기다렸으나 데이터를 읽지 못했습니다.\n"
+                                                            "잠시 후 다시 하세요.")});
+}
+
+void TestDatabaseLayer::deadlockedChangeSaysSo()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("PostgreSQL only: SQLite has one writer at a time");
+    const QString number = QStringLiteral("2001-05-30-00000001");
+    FormsOnDatabase screen(QStringLiteral("QPSQL"), false, [&](TestDatabase& database) {
+        storeBranches(database);
+        database.insertVoucherRow(number, "01", "01", "2001-05-30", "00000", "A006", "손익", "debit", 100);
+        database.insertVoucherRow(number, "01", "02", "2001-05-30", "00000", "A006", "상품매출", "credit", 100);
+    });
+    EntryForm* f = screen.f;
+    showDate(f, QStringLiteral("2001-05-30"));
+    QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                      f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 2)).center());
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    f->panel(1)->cr(Field::Ac_Text)->setText(QStringLiteral("changed"));
+
+    // Another program takes the credit row, then, while the change waits for
+    // it, asks for the debit row the change holds: one of the two must end.
+    const QSqlDatabase& fixture = screen.database.fixture();
+    QAtomicInt held = 0;
+    QThread* other = QThread::create([&] {
+        {
+            QSqlDatabase d = QSqlDatabase::cloneDatabase(fixture, QStringLiteral("other"));
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            const QString update = QStringLiteral("update Account_Zov_AA set Ac_Text = 'other' where Serial_Zov = '%1' and Serial_CrDr = '%2'");
+            QVERIFY(q.exec(QStringLiteral("begin")));
+            QVERIFY(q.exec(update.arg(number, QStringLiteral("02"))));
+            held = 1;
+            // The change reaches its wait for the credit row well before this.
+            QThread::msleep(500);
+            q.exec(update.arg(number, QStringLiteral("01")));
+            q.exec(QStringLiteral("rollback"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
+    other->start();
+    QTRY_VERIFY(held.loadRelaxed() == 1);
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+    QVERIFY(other->wait(30000));
+    delete other;
+
+    // The change waited first, so the server ends it; nothing of it is written.
+    QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("다른 프로그램이 같은 전표를 동시에 쓰고 있어 끝내지 못했습니다.\n"
+                                                            "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")});
+    QCOMPARE(screen.database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Ac_Text <> 'debit' and Ac_Text <> 'credit'")).toInt(), 0);
 }
 
 QTEST_MAIN(TestDatabaseLayer)

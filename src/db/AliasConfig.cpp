@@ -1,11 +1,32 @@
 #include "db/AliasConfig.h"
 
+#include "platform/Errors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace db {
+namespace {
+
+// An empty or missing Port means the driver's default port; anything else must
+// be a port number, or the programs might talk to another server on 5432.
+int portSetting(const QString& value, const QString& path)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        throw DbError(QStringLiteral("별칭 설정 파일 %1의 Port 값 '%2'은(는) 포트 번호가 아닙니다.\n"
+                                     "1에서 65535 사이의 수를 쓰거나 줄을 지우세요.")
+                          .arg(path, value));
+    return port;
+}
+
+} // namespace
 
 QString AliasConfig::configPath()
 {
@@ -35,7 +56,7 @@ AliasConfig AliasConfig::load()
     c.driver = s.value(QStringLiteral("Driver"), QStringLiteral("QSQLITE")).toString();
     c.database = s.value(QStringLiteral("Database")).toString();
     c.host = s.value(QStringLiteral("Host")).toString();
-    c.port = s.value(QStringLiteral("Port"), 0).toInt();
+    c.port = portSetting(s.value(QStringLiteral("Port")).toString(), path);
     c.user = s.value(QStringLiteral("User")).toString();
     c.loginPrompt = s.value(QStringLiteral("Login"), false).toBool();
     if (c.driver == QLatin1String("QSQLITE") && c.database.isEmpty())

@@ -103,13 +103,22 @@ QString errorText(const QSqlError& error)
     return errorText(error.nativeErrorCode(), text);
 }
 
-QString errorText(const QString& nativeCode, const QString& serverText)
+QString errorText(const QString& nativeCode, const QString& serverText, bool reading)
 {
     // SQLite: busy or locked; PostgreSQL: lock_timeout ran out.
-    if (nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6") || nativeCode == QLatin1String("55P03"))
+    if (nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6") || nativeCode == QLatin1String("55P03")) {
+        if (reading)
+            return QStringLiteral("다른 프로그램이 전표를 쓰고 있어 %1초 동안 기다렸으나 데이터를 읽지 못했습니다.\n"
+                                  "잠시 후 다시 하세요.")
+                .arg(kLockWaitSeconds);
         return QStringLiteral("다른 프로그램이 전표를 쓰고 있어 %1초 동안 기다렸으나 끝나지 않았습니다.\n"
                               "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")
             .arg(kLockWaitSeconds);
+    }
+    // PostgreSQL ended one of two writes that waited for each other's rows.
+    if (nativeCode == QLatin1String("40P01"))
+        return QStringLiteral("다른 프로그램이 같은 전표를 동시에 쓰고 있어 끝내지 못했습니다.\n"
+                              "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.");
     const QString text = serverText.trimmed();
     return text.isEmpty() ? QStringLiteral("데이터베이스 오류") : text;
 }

@@ -36,7 +36,8 @@ public:
 // instance that ran out gets a message of its own: the operator can retry.
 QString errorText(const class QSqlError& error);
 // The same from the client library's own report: its error code (SQLite's
-// primary result code, PostgreSQL's SQLSTATE) and message.
-QString errorText(const QString& nativeCode, const QString& serverText);
+// primary result code, PostgreSQL's SQLSTATE) and message; `reading` when the
+// statement only reads, so that a wait for a writer is not called a failed save.
+QString errorText(const QString& nativeCode, const QString& serverText, bool reading = false);
 
 } // namespace db

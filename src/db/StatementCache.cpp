@@ -206,7 +206,8 @@ public:
 
 class SqlitePrepared : public Prepared {
 public:
-    SqlitePrepared(sqlite3* db, const QString& text, const QStringList& parameters) : m_db(db)
+    SqlitePrepared(sqlite3* db, const QString& text, const QStringList& parameters)
+        : m_db(db), m_reading(text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
     {
         if (client::sqlite().sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
             const QString reason = error();
@@ -287,7 +288,8 @@ private:
     QString error() const
     {
         const auto& api = client::sqlite();
-        return errorText(QString::number(api.sqlite3_errcode(m_db) & 0xff), QString::fromUtf8(api.sqlite3_errmsg(m_db)));
+        return errorText(QString::number(api.sqlite3_errcode(m_db) & 0xff), QString::fromUtf8(api.sqlite3_errmsg(m_db)),
+                         m_reading);
     }
     [[noreturn]] void fail()
     {
@@ -298,6 +300,8 @@ private:
     }
 
     sqlite3* m_db;
+    // A wait for another program's write ends a read with a message of its own.
+    bool m_reading;
     sqlite3_stmt* m_stmt = nullptr;
     int m_lastRows = 0;
     qsizetype m_lastTextBytes = 0;
