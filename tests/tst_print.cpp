@@ -254,10 +254,10 @@ VoucherLine voucherLine(const char* line, double amount, VoucherRowValues debit,
     return {QLatin1String(line), debit, credit};
 }
 
-// Names, descriptions and codes as long as their columns hold, in Hangul and
-// in Latin (one name a single word, one with the characters markup escapes),
-// a line that fits as before, a line where one text of a line is long and its
-// neighbour short, and an amount wider than its column.
+// Long names, descriptions and codes (codes as long as their columns hold), in
+// Hangul and in Latin (one name a single word, some with the characters markup
+// escapes); a line whose texts fit; a line where one text of a line is long
+// and its neighbour short; and an amount wider than its column.
 NewVoucher longTextVoucher(const QString& formKind)
 {
     const LineNames hangul{
