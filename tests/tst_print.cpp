@@ -832,13 +832,13 @@ void TestPrint::longTextsHideNothing()
         for (int j = i + 1; j < words.size(); ++j) {
             const QRectF both = words[i].box.intersected(words[j].box);
             QVERIFY2(both.width() < 0.5 || both.height() < 0.5,
-                     qPrintable(QStringLiteral("%1 over %2").arg(words[i].text, words[j].text)));
+                     qPrintable(withoutBlanks(words[i].text) + " over " + withoutBlanks(words[j].text)));
         }
     // No word runs over a column line of the headings and the rows.
     for (const Word& w : words)
         if (w.box.top() > kHeadingsTop && w.box.bottom() < kSummaryTop)
             for (int line : {151, 730, 889})
-                QVERIFY2(w.box.right() < line + 0.5 || w.box.left() > line + 0.5, qPrintable(w.text));
+                QVERIFY2(w.box.right() < line + 0.5 || w.box.left() > line + 0.5, qPrintable(withoutBlanks(w.text)));
 
     // The header: the branch, cut before the date, which stands whole at its place.
     const QList<Word> header = wordsOfLine(words, 45, 0, 1047);
