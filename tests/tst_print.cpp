@@ -7,6 +7,8 @@
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
+#include "entry/VoucherStore.h"
+#include "platform/Conv.h"
 #include "platform/DbGrid.h"
 #include "print/PrintForm.h"
 #include "print/Report.h"
@@ -224,6 +226,146 @@ struct Page {
 
 constexpr int kHeadingsTop = 76, kDetailTop = 123, kDetailHeight = 47, kSummaryTop = kDetailTop + 10 * 47;
 
+// ---- long texts ------------------------------------------------------------------
+
+// A row of a line: its own account and description, and the five names and
+// codes that the lookups fill into both rows of the line.
+struct LineNames {
+    QString buser, buserCode, kubun, kubunCode, sawon, sawonCode, project, projectCode, item, itemCode;
+};
+
+VoucherRowValues voucherRow(const QString& account, const QString& code, const QString& text, const LineNames& n)
+{
+    VoucherRowValues r;
+    r.Ac_ZovName = account;
+    r.Ac_ZovCode = code;
+    r.Ac_Text = text;
+    r.Buser_Name = n.buser, r.Buser_Code = n.buserCode;
+    r.Kubun_Name = n.kubun, r.Kubun_Code = n.kubunCode;
+    r.Sawon_Name = n.sawon, r.Sawon_Code = n.sawonCode;
+    r.Project_Name = n.project, r.Project_Code = n.projectCode;
+    r.Item_Name = n.item, r.Item_Code = n.itemCode;
+    return r;
+}
+
+VoucherLine voucherLine(const char* line, double amount, VoucherRowValues debit, VoucherRowValues credit)
+{
+    debit.Cr_Amt = credit.Dr_Amt = amount;
+    return {QLatin1String(line), debit, credit};
+}
+
+// Long names, descriptions and codes (codes as long as their columns hold), in
+// Hangul and in Latin (one name a single word, some with the characters markup
+// escapes); a line whose texts fit; a line where one text of a line is long
+// and its neighbour short; and an amount wider than its column.
+NewVoucher longTextVoucher(const QString& formKind)
+{
+    const LineNames hangul{
+        "경영지원본부 인사총무팀 복리후생 파트 (서울 본사 12층 동관 사무실)", "D2001SEOULHQ00000001",
+        "주식회사 한빛철강 산업 (구 한빛금속 공업사) 부산 사상 공장 및 물류 센터 거래 계좌", "KB-110-234-567890-01",
+        "남궁 수한무거북이와두루미삼천갑자동방삭", "E0000000000000002001",
+        "신제품 개발 프로젝트 2001 (차세대 고강도 경량 합금 소재 연구 및 시제품 생산 설비 구축)", "P-2001-NEW-ALLOY-001",
+        "일반관리비 배부 항목 (본사 공통비 및 지점 간접비 배부 기준 조정분, 분기 정산 대상)", "I-2001-GA-ALLOC-0001"};
+    const QString hangulText = QStringLiteral(
+        "2001년 5월 복리후생비를 손익 계정으로 대체함 - 본사 및 전 지점 직원 경조사비, 야근 식대, 명절 선물 구입비, "
+        "체육 행사 지원금, 동호회 활동비, 건강 검진 비용 일체를 포함하며 지점별 배부 기준은 인원수 비례로 함");
+    const LineNames latin{
+        "Research & Development Division, Advanced Materials Laboratory (Daejeon Science Town)", "RND-DAEJEON-LAB-0007",
+        "International Trading Corporation Limited Partnership of Seoul and Incheon Free Economic Zone",
+        "ITC-INCHEON-FEZ-0042",
+        "Alexander Maximilian Featherstonehaugh-Cholmondeley", "EMP-0000000000000042",
+        "Next generation lightweight alloy pilot production line (phase II, Busan and Changwon plants)",
+        "PRJ-ALLOY-PHASE2-001",
+        "Allocation of head office overheads to branches according to headcount, quarterly settlement",
+        "ITEM-OVERHEAD-Q2-001"};
+    const QString latinText = QStringLiteral(
+        "Transfer of R&D <prototype> costs to profit and loss: materials, tooling, external test laboratory fees, "
+        "travel to the Busan plant and overtime meals for the project team in May 2001");
+    const LineNames fits{"경영지원팀", "D001", "한빛철강", "10001", "이영희", "E002", "신제품 개발", "P001", "일반관리", "I001"};
+    const LineNames oneSideLong{
+        "경영지원본부 인사총무팀 복리후생 파트 및 서울 본사 12층 동관 사무실 그리고 부산 지점 관리과 겸직", "D001",
+        "한빛철강", "10001", "", "", "신제품 개발", "P001",
+        "일반관리비 배부 항목 (본사 공통비 및 지점 간접비 배부 기준 조정분, 분기 정산 대상, 차기 이월분 포함)",
+        "I-2001-GA-ALLOC-0001"};
+
+    NewVoucher v{kDate, QStringLiteral("00000"), formKind, {}};
+    v.lines << voucherLine("01", 1234567,
+                           voucherRow("복리후생비 (직원 경조사 및 식대, 야근 교통비, 명절 선물, 체육 행사 지원금 포함)",
+                                      "811000000012", hangulText, hangul),
+                           voucherRow("집합손익 (당기 비용 계정 대체분 및 전기 오류 수정 손익, 지점 간 내부 거래 상계 포함)",
+                                      "400000000001", hangulText, hangul));
+    v.lines << voucherLine("02", 1.5e24,
+                           voucherRow("EMPLOYEE_WELFARE_EXPENSES_AND_ALLOWANCES_FOR_OVERSEAS_BRANCH_STAFF", "ABCDEFGHIJKL",
+                                      latinText, latin),
+                           voucherRow("Profit & loss summary <closing> of research expenses", "WWWWWWWWWWWW", latinText,
+                                      latin));
+    v.lines << voucherLine("03", 1000, voucherRow("손익", "C손익", "급여 손익대체 03", fits),
+                           voucherRow("급여", "C급여", "관리직 급여 03", fits));
+    v.lines << voucherLine("04", 5000, voucherRow("잡손실", "830000000001", "지점 간 정산 차액 대체", oneSideLong),
+                           voucherRow("집합손익", "400000000001", "지점 간 정산 차액 대체", oneSideLong));
+    return v;
+}
+
+// A word of the printed page, its box in layout units from the margin.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+QList<Word> pdfWords(const QString& pdf)
+{
+    // Not read as XML: blanks come out as control characters, which XML refuses.
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    auto unit = [](const QString& points) { return points.toDouble() * 96 / 72 - Page::kMargin; };
+    QList<Word> words;
+    const QString html = runTool("pdftotext", {"-enc", "UTF-8", "-bbox-layout", "-f", "1", "-l", "1", pdf, "-"});
+    for (const QRegularExpressionMatch& m : word.globalMatch(html)) {
+        QString text = m.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        words << Word{text, QRectF(QPointF(unit(m.captured(1)), unit(m.captured(2))),
+                                   QPointF(unit(m.captured(3)), unit(m.captured(4))))};
+    }
+    return words;
+}
+
+// The words of one printed line, a 9 point line from `top`, between two x
+// positions, in their order from the left.
+QList<Word> wordsOfLine(const QList<Word>& words, double top, double left, double right)
+{
+    QList<Word> line;
+    for (const Word& w : words)
+        if (w.box.center().y() >= top && w.box.center().y() < top + 14 && w.box.center().x() > left &&
+            w.box.center().x() < right)
+            line << w;
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+    return line;
+}
+
+QString textOf(const QList<Word>& line)
+{
+    QString text;
+    for (const Word& w : line)
+        text += w.text;
+    return withoutBlanks(text);
+}
+
+const QChar kCutMark(0x2026);
+
+// Whether `printed` shows the texts one after the other, each whole or its
+// beginning (three characters at least) followed by the cut mark.
+bool showsInTurn(const QString& printed, const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return printed.isEmpty();
+    const QString text = withoutBlanks(texts.first());
+    if (printed.left(text.size()) == text && showsInTurn(printed.mid(text.size()), texts.mid(1)))
+        return true;
+    const qsizetype mark = printed.indexOf(kCutMark);
+    return mark >= std::min<qsizetype>(3, text.size()) && text.startsWith(printed.left(mark)) &&
+           showsInTurn(printed.mid(mark + 1), texts.mid(1));
+}
+
 } // namespace
 
 class TestPrint : public QObject {
@@ -245,6 +387,8 @@ private slots:
     void rowsBeyondOnePageGoOnTheNext();
     void printedPage_data();
     void printedPage();
+    void longTextsHideNothing_data();
+    void longTextsHideNothing();
     void layoutValuesPerProfile_data();
     void layoutValuesPerProfile();
     void closingAPrintFormFreesIt();
@@ -651,6 +795,111 @@ void TestPrint::printedPage()
     QVERIFY(std::abs(page.inkRight(732, kSummaryTop + 20, 887, kSummaryTop + 40) - 884) <= 2);
     QVERIFY(std::abs(page.inkRight(891, kSummaryTop + 3, 1044, kSummaryTop + 20) - 1041) <= 2);
     QCOMPARE(page.inkRight(891, kSummaryTop + 24, 1044, kSummaryTop + 40), -1);
+}
+
+void TestPrint::longTextsHideNothing_data() { printedPage_data(); }
+
+// Every field's text on a voucher of long texts: no word covers another, none
+// crosses a column line, each field shows its beginning at its own place, and
+// a text that does not fit ends with the cut mark.
+void TestPrint::longTextsHideNothing()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, program);
+    const Profile& profile = profileNamed(program);
+    const NewVoucher voucher = longTextVoucher(profile.formKind);
+    const QString branch = QStringLiteral("대한민국 경상남도 창원시 성산구 국가산업단지 제이공장 본사 관리동");
+    const QString place = QStringLiteral("Changwon National Industrial Complex, Second Plant");
+    Fixture x(driver, [&](TestDatabase& d) {
+        d.exec(QStringLiteral("UPDATE Kubun_Table SET Kubun_Name = '%1', Kubun_JangSo = '%2' WHERE Kubun_Code = '00000'")
+                   .arg(branch, place));
+        db::Query queryMax(QStringLiteral("Query_Max"));
+        db::Query querySql(QStringLiteral("Query_Sql"));
+        QCOMPARE(saveNewVoucher(queryMax, querySql, voucher), kVoucher);
+    }, profile);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("voucher.pdf");
+    QVERIFY(pressPrint(x.f, [&](ReportPreview* p) { savePdf(p, pdf); }));
+    QVERIFY(x.log.messages.isEmpty());
+    const QString prefix = dir.filePath("page");
+    runTool("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, prefix});
+    keepForALook({pdf, prefix + ".png"}, "long-" + program + "-" + driverLabel(driver));
+
+    const QList<Word> words = pdfWords(pdf);
+    QVERIFY2(words.size() > 50, "pdftotext found no words (poppler-utils installed?)");
+    // No word covers another (a word hidden under another's background is still in the file).
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = i + 1; j < words.size(); ++j) {
+            const QRectF both = words[i].box.intersected(words[j].box);
+            QVERIFY2(both.width() < 0.5 || both.height() < 0.5,
+                     qPrintable(withoutBlanks(words[i].text) + " over " + withoutBlanks(words[j].text)));
+        }
+    // No word runs over a column line of the headings and the rows.
+    for (const Word& w : words)
+        if (w.box.top() > kHeadingsTop && w.box.bottom() < kSummaryTop)
+            for (int line : {151, 730, 889})
+                QVERIFY2(w.box.right() < line + 0.5 || w.box.left() > line + 0.5, qPrintable(withoutBlanks(w.text)));
+
+    // The header: the branch, cut before the date, which stands whole at its place.
+    const QList<Word> header = wordsOfLine(words, 45, 0, 1047);
+    QVERIFY2(showsInTurn(textOf(header), {"구    분 :" + branch + "/" + place, "기준일자 : " + kDate}),
+             qPrintable(textOf(header)));
+    QVERIFY(textOf(header).contains(kCutMark));
+
+    // Each printed row, line by line and column by column: the texts in turn
+    // (left-aligned first, right-aligned last) and their anchors.
+    const double debitRight = profile.print.text11Left + profile.print.text11Width;
+    auto amount = [](double value) { return conv::formatFloat(QStringLiteral("#,###"), value); };
+    int row = 0;
+    int cut = 0;
+    for (const VoucherLine& line : voucher.lines)
+        for (const VoucherRowValues& v : {line.debit, line.credit}) {
+            const double top = kDetailTop + row++ * kDetailHeight;
+            struct FieldLine {
+                int top, left, right;
+                QStringList texts;
+                double begin, end; // where the first text begins, the last ends (0: not checked)
+            };
+            const QList<FieldLine> fields{
+                {2, 0, 151, {v.Ac_ZovName}, 0, 0},
+                {16, 0, 151, {v.Ac_ZovCode}, 0, 0},
+                {30, 0, 151, {v.Sawon_Name + "   " + v.Sawon_Code}, 0, 0},
+                {2, 151, 730, {v.Ac_Text}, 157, 0},
+                {16, 151, 730, {v.Buser_Name + "   " + v.Buser_Code, v.Kubun_Name + "   " + v.Kubun_Code}, 157, 726},
+                {30, 151, 730, {v.Project_Name + "   " + v.Project_Code, v.Item_Name + "   " + v.Item_Code}, 157, 726},
+                {18, 730, 889, {amount(v.Cr_Amt)}, 0, v.Cr_Amt ? debitRight : 0},
+                {17, 889, 1047, {amount(v.Dr_Amt)}, 0, v.Dr_Amt ? 1042.0 : 0.0},
+            };
+            for (const FieldLine& field : fields) {
+                const QList<Word> printed = wordsOfLine(words, top + field.top, field.left, field.right);
+                const QString text = textOf(printed);
+                const QString where = QStringLiteral("row %1 at %2, %3: %4").arg(row).arg(field.top).arg(field.left).arg(text);
+                QVERIFY2(showsInTurn(text, field.texts), qPrintable(where));
+                cut += text.count(kCutMark);
+                if (printed.isEmpty())
+                    continue;
+                if (field.begin)
+                    QVERIFY2(std::abs(printed.first().box.left() - field.begin) < 1, qPrintable(where));
+                if (field.end)
+                    QVERIFY2(std::abs(printed.last().box.right() - field.end) < 1, qPrintable(where));
+                if (field.left == 0) { // centred in the box from 2 to 150: whole texts as before, cut ones from its start
+                    QVERIFY2(printed.first().box.left() > 1.5 && printed.last().box.right() < 150.5, qPrintable(where));
+                    if (!text.contains(kCutMark))
+                        QVERIFY2(std::abs((printed.first().box.left() + printed.last().box.right()) / 2 - 76) < 1,
+                                 qPrintable(where));
+                }
+            }
+        }
+    QVERIFY2(cut >= 20, qPrintable(QString::number(cut))); // the long texts were cut, not left out
+
+    // Texts that fit stay whole, beside long ones too; so do both totals.
+    const QString page = pdfText(pdf);
+    for (auto [fits, rows] : {std::pair{"한빛철강10001", 4}, {"신제품개발P001", 4}, {"경영지원팀D001", 2}, {"일반관리I001", 2}})
+        QVERIFY2(page.count(QString::fromUtf8(fits)) == rows, fits);
+    double total = 0;
+    for (const VoucherLine& line : voucher.lines)
+        total += line.debit.Cr_Amt;
+    QCOMPARE(page.count(amount(total)), 2);
 }
 
 void TestPrint::layoutValuesPerProfile_data()

@@ -15,6 +15,102 @@
 namespace {
 
 constexpr double kLayoutDpi = 96.0;
+// Air left between a cut text and the column line it stops at, and between
+// two texts of a line: more than the three blanks between a name and its code,
+// so that two fields never read as one.
+constexpr double kLineAir = 3;
+constexpr double kTextAir = 12;
+
+// Where a control prints on its band (layout units) and what it prints.
+struct TextPlace {
+    QRectF box;
+    QString text;
+};
+
+// Two texts of a line that grow towards each other share the room between
+// them: each gets what it needs if both fit, otherwise at least half.
+double shareOf(double room, double otherWidth) { return std::max(room / 2, room - otherWidth); }
+
+// Lays out the texts of a band so that none covers another. A text that fits
+// prints where the layout puts it. One that does not is cut at its end, with
+// the cut mark, to the room left to it: a fixed box's own width; for a box
+// sized to its text, its column less the texts of the same line and column
+// that stand in its way.
+QVector<TextPlace> placeTexts(const ReportBand* b, const QStringList& texts, QPaintDevice* device, double scale)
+{
+    QVector<double> columns = {0, double(b->width)};
+    for (const ReportVLine* l : b->lines())
+        columns << l->left;
+    std::sort(columns.begin(), columns.end());
+
+    struct Measured {
+        const ReportControl* c;
+        bool growsLeft;      // sized to its text, right-aligned: it ends at its right edge
+        double anchor;       // where a sized text begins, or ends when it grows left
+        double width;        // of the whole text
+        double top, bottom;
+        double colLeft, colRight;
+    };
+    const QList<ReportControl*> controls = b->controls();
+    QVector<Measured> measured;
+    for (int i = 0; i < controls.size(); ++i) {
+        const ReportControl* c = controls[i];
+        const QFontMetricsF fm(c->font, device);
+        const bool growsLeft = c->autoSize && (c->alignment & Qt::AlignRight);
+        const double anchor = growsLeft ? c->rightEdge : c->left;
+        const double height = c->height > 0 ? c->height : fm.height() / scale;
+        const auto right = std::upper_bound(columns.cbegin(), columns.cend(), growsLeft ? anchor - 0.5 : anchor + 0.5);
+        const double colRight = right == columns.cend() ? b->width : *right;
+        const double colLeft = right == columns.cbegin() ? 0 : *(right - 1);
+        measured << Measured{c, growsLeft, anchor, fm.horizontalAdvance(texts[i]) / scale,
+                             double(c->top), c->top + height, colLeft, colRight};
+    }
+
+    QVector<TextPlace> places;
+    for (int i = 0; i < measured.size(); ++i) {
+        const Measured& m = measured[i];
+        const ReportControl* c = m.c;
+        double roomLeft = c->left, roomRight = c->left + c->width;
+        if (c->autoSize) {
+            roomLeft = m.growsLeft ? m.colLeft + kLineAir : m.anchor;
+            roomRight = m.growsLeft ? m.anchor : m.colRight - kLineAir;
+            for (int j = 0; j < measured.size(); ++j) {
+                const Measured& o = measured[j];
+                const bool sameLine = o.top < m.bottom && m.top < o.bottom && o.colLeft == m.colLeft;
+                if (j == i || texts[j].isEmpty() || !sameLine)
+                    continue;
+                if (!o.c->autoSize) { // a fixed box takes its whole width
+                    const double boxRight = o.c->left + o.c->width;
+                    if (m.growsLeft && boxRight <= m.anchor)
+                        roomLeft = std::max(roomLeft, boxRight + kTextAir);
+                    if (!m.growsLeft && o.c->left >= m.anchor)
+                        roomRight = std::min(roomRight, o.c->left - kTextAir);
+                } else if (o.growsLeft == m.growsLeft) { // one stands in the other's way at its anchor
+                    if (m.growsLeft && o.anchor < m.anchor)
+                        roomLeft = std::max(roomLeft, o.anchor + kTextAir);
+                    if (!m.growsLeft && o.anchor > m.anchor)
+                        roomRight = std::min(roomRight, o.anchor - kTextAir);
+                } else if (m.growsLeft && o.anchor < m.anchor) {
+                    roomLeft = std::max(roomLeft, m.anchor - shareOf(m.anchor - o.anchor - kTextAir, o.width));
+                } else if (!m.growsLeft && o.anchor > m.anchor) {
+                    roomRight = std::min(roomRight, m.anchor + shareOf(o.anchor - m.anchor - kTextAir, o.width));
+                }
+            }
+        }
+        QString text = texts[i];
+        double width = m.width;
+        if (width > roomRight - roomLeft) {
+            const QFontMetricsF fm(c->font, device);
+            text = fm.elidedText(text, Qt::ElideRight, (roomRight - roomLeft) * scale);
+            width = fm.horizontalAdvance(text) / scale;
+        }
+        // A fixed box keeps its place and width; a sized one is as wide as what it prints.
+        const QRectF box = c->autoSize ? QRectF(m.growsLeft ? m.anchor - width : m.anchor, m.top, width, m.bottom - m.top)
+                                       : QRectF(c->left, m.top, c->width, m.bottom - m.top);
+        places << TextPlace{box, text};
+    }
+    return places;
+}
 
 } // namespace
 
@@ -159,43 +255,18 @@ void Report::drawPage(QPainter& painter, const Page& page, double scale) const
     for (const PlacedBand& placed : page) {
         const ReportBand* b = placed.band;
         const double top = placed.y;
-        // The vertical column lines of the band: a text is kept within its column.
-        QVector<double> columns = {0, double(b->width)};
-        for (const ReportVLine* l : b->lines())
-            columns << l->left;
-        std::sort(columns.begin(), columns.end());
-
         const QList<ReportControl*> controls = b->controls();
+        const QVector<TextPlace> places = placeTexts(b, placed.texts, painter.device(), scale);
         for (int i = 0; i < controls.size(); ++i) {
-            const ReportControl* c = controls[i];
-            const QString& text = placed.texts[i];
-            painter.setFont(c->font);
-            const QFontMetricsF fm(c->font, painter.device());
-            const double textWidth = fm.horizontalAdvance(text) / scale;
-            const double lineHeight = fm.height() / scale;
-            double left = c->left;
-            double width = c->autoSize ? textWidth : c->width;
-            if (c->autoSize && (c->alignment & Qt::AlignRight))
-                left = c->rightEdge - width;
-            const double height = c->height > 0 ? c->height : lineHeight;
-            const QRectF box(px(left), px(top + c->top), px(width), px(height));
-            if (text.isEmpty())
+            const TextPlace& place = places[i];
+            if (place.text.isEmpty())
                 continue;
-            // A fixed box cuts its text; a sized one may run up to its column's lines.
-            QRectF clip = box;
-            if (c->autoSize) {
-                const double anchor = (c->alignment & Qt::AlignRight) ? c->rightEdge - 0.5 : c->left + 0.5;
-                const auto right = std::upper_bound(columns.cbegin(), columns.cend(), anchor);
-                const double colRight = right == columns.cend() ? b->width : *right;
-                const double colLeft = right == columns.cbegin() ? 0 : *(right - 1);
-                clip = QRectF(px(colLeft), box.top(), px(colRight - colLeft), box.height());
-            }
-            painter.save();
-            painter.setClipRect(clip);
-            painter.fillRect(box, Qt::white);
+            const QRectF box = place.box.translated(0, top);
+            const QRectF deviceBox(px(box.left()), px(box.top()), px(box.width()), px(box.height()));
+            painter.setFont(controls[i]->font);
+            painter.fillRect(deviceBox, Qt::white);
             painter.setPen(Qt::black);
-            painter.drawText(box, int(c->alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
-            painter.restore();
+            painter.drawText(deviceBox, int(controls[i]->alignment | Qt::AlignTop) | Qt::TextSingleLine, place.text);
         }
 
         // Lines last, so that no text's white background covers them.

@@ -7,6 +7,10 @@
 //
 // preview() first prepares the pages (reading the rows and adding up the sums),
 // then shows them in a preview window; drawing a prepared page reads no data.
+//
+// No text or white background of a control ever covers another control's
+// text: a text that does not fit the room left to it is cut at its end and
+// marked with "…", so its beginning always shows.
 
 #include <QFont>
 #include <QObject>
