@@ -78,6 +78,12 @@ QSqlDatabase openConnection()
         throw DbError(text);
     }
     d.setPassword(QString());
+    try {
+        prepared::adopt(d);
+    } catch (const DbError&) {
+        d.close();
+        throw;
+    }
     if (currentDialect() == Dialect::PostgreSQL) {
         // A frozen or half-dead instance holding a lock would otherwise keep
         // every other writer waiting forever; SQLite has its busy timeout.
