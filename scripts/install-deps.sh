@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need (Debian, as root).
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libpq-dev libsqlite3-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libpq-dev libsqlite3-dev patchelf
           postgresql postgresql-contrib fonts-nanum xvfb xauth poppler-utils openbox)
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,8 @@
 #include "db/Dialect.h"
 #include "db/LoginDialog.h"
 #include "db/Query.h"
+#include "db/ClientLibraries.h"
+#include "db/StatementCache.h"
 #include "entry/EntryForm.h"
 #include "entry/PrintStatements.h"
 #include "entry/Program.h"
@@ -29,6 +31,9 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QLibraryInfo>
+#include <dlfcn.h>
+#include <link.h>
 
 using namespace testsupport;
 
@@ -65,6 +70,12 @@ private slots:
     void portThatIsNoNumberIsRefused();
     void readBlockedByAWriterSaysSo();
     void deadlockedChangeSaysSo();
+    void statementsRunThroughTheDriversLibrary_data() { addDriverRows(); }
+    void statementsRunThroughTheDriversLibrary();
+    void sqliteDriverCopy_data();
+    void sqliteDriverCopy();
+    void postgresDriverOnAnotherLibpq_data();
+    void postgresDriverOnAnotherLibpq();
 };
 
 void TestDatabaseLayer::adaptSql_data()
@@ -603,6 +614,182 @@ void TestDatabaseLayer::deadlockedChangeSaysSo()
     QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("다른 프로그램이 같은 전표를 동시에 쓰고 있어 끝내지 못했습니다.\n"
                                                             "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")});
     QCOMPARE(screen.database.scalar(QStringLiteral("select count(*) from Account_Zov_AA where Ac_Text <> 'debit' and Ac_Text <> 'credit'")).toInt(), 0);
+}
+
+// How the statements run when nothing unusual is in the process: through the
+// client library on the driver's handle, PostgreSQL's with pipelines. The
+// suites run again with a second SQLite in the process's global scope, where
+// SQLite's go through Qt's query classes (ZOV_TEST_STATEMENT_ROUTE=Qt).
+void TestDatabaseLayer::statementsRunThroughTheDriversLibrary()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver);
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select count(*) as n from Kubun_Table"});
+    q.open();
+    QCOMPARE(q.fieldAsInteger("n"), 0);
+    const bool throughQt = !database.isPostgres() && qgetenv("ZOV_TEST_STATEMENT_ROUTE") == "Qt";
+    QCOMPARE(db::prepared::throughClientLibrary(db::Database::connection()), !throughQt);
+    if (database.isPostgres())
+        QVERIFY(db::client::pq().hasPipeline());
+}
+
+namespace {
+
+// The file the dynamic linker finds for `soname`.
+QString libraryFile(const char* soname)
+{
+    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+    link_map* map = nullptr;
+    const QString path = handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 ? QString::fromLocal8Bit(map->l_name) : QString();
+    if (handle)
+        dlclose(handle);
+    return path;
+}
+
+bool patchelf(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("patchelf"), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Makes the exported functions `names` of a library file unfindable, as in a
+// library too old to have them: each name's text in the file changes.
+bool hideFunctions(const QString& path, const QByteArrayList& names)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    const QByteArray nul(1, '\0');
+    for (const QByteArray& name : names) {
+        if (bytes.count(nul + name + nul) != 1)
+            return false;
+        bytes.replace(nul + name + nul, nul + "X" + name.mid(1) + nul);
+    }
+    f.seek(0);
+    return f.write(bytes) == bytes.size();
+}
+
+struct WorkerRun {
+    bool crashed = true;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The worker saves a two-row voucher on today's date and reads it back.
+WorkerRun runClientLibraryWorker(const QStringList& options, const QString& libraryPath)
+{
+    QProcess worker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The worker's libraries are the test's to choose, whatever this run preloads.
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    if (!libraryPath.isEmpty())
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
+    worker.setProcessEnvironment(env);
+    worker.start(QStringLiteral(ZOV_CLIENT_WORKER), QStringList{QDate::currentDate().toString("yyyy-MM-dd")} + options);
+    WorkerRun r;
+    if (!worker.waitForFinished(120000)) {
+        worker.kill();
+        worker.waitForFinished();
+        r.err = QStringLiteral("the worker did not end");
+        return r;
+    }
+    r.crashed = worker.exitStatus() == QProcess::CrashExit;
+    r.exitCode = worker.exitCode();
+    r.out = QString::fromLocal8Bit(worker.readAllStandardOutput()).trimmed();
+    r.err = QString::fromLocal8Bit(worker.readAllStandardError()).trimmed();
+    return r;
+}
+
+} // namespace
+
+void TestDatabaseLayer::sqliteDriverCopy_data()
+{
+    QTest::addColumn<QStringList>("before"); // the worker's options: a copy loaded before the driver
+    QTest::addColumn<bool>("needsNoSqlite");  // the driver copy takes SQLite from the global scope only
+    QTest::addColumn<QString>("route");
+    QTest::newRow("renamed SQLite") << QStringList() << false << "client library";
+    QTest::newRow("renamed SQLite, system copy loaded privately") << QStringList{"--private", "libsqlite3.so.0"} << false
+                                                                  << "client library";
+    QTest::newRow("renamed SQLite, system copy in the global scope") << QStringList{"--global", "libsqlite3.so.0"} << false
+                                                                     << "Qt";
+    QTest::newRow("SQLite only in the global scope") << QStringList{"--global", "libsqlite3.so.0"} << true << "Qt";
+}
+
+// A copy of Qt's SQLite driver on a renamed copy of SQLite, as a driver that
+// brings its own SQLite: the save works, through the driver's own library when
+// that is sure, otherwise through Qt's query classes; never a crash.
+void TestDatabaseLayer::sqliteDriverCopy()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, needsNoSqlite);
+    QFETCH(QString, route);
+    TestDatabase database(QStringLiteral("QSQLITE"));
+    QTemporaryDir dir;
+    const QString drivers = dir.path() + "/plugins/sqldrivers";
+    QVERIFY(QDir().mkpath(drivers));
+    const QString plugin = drivers + "/libqsqlite.so";
+    QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so", plugin));
+    const QString renamed = dir.path() + "/libzovsqlite3.so.0";
+    QVERIFY(QFile::copy(libraryFile("libsqlite3.so.0"), renamed));
+    QVERIFY(patchelf({"--set-soname", "libzovsqlite3.so.0", renamed}));
+    QVERIFY(needsNoSqlite ? patchelf({"--remove-needed", "libsqlite3.so.0", plugin})
+                          : patchelf({"--replace-needed", "libsqlite3.so.0", "libzovsqlite3.so.0", plugin}));
+
+    const WorkerRun r = runClientLibraryWorker(QStringList{"--plugins", dir.path() + "/plugins"} + before, dir.path());
+    QVERIFY2(!r.crashed, qPrintable(r.err));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, "2 rows through " + route);
+    QCOMPARE(database.scalar("select count(*) from Account_Zov_AA").toInt(), 2);
+}
+
+void TestDatabaseLayer::postgresDriverOnAnotherLibpq_data()
+{
+    QTest::addColumn<QByteArrayList>("lacks"); // functions the copy of libpq lacks
+    QTest::addColumn<QString>("loaded");       // how the copy is in the process
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("says");     // what the worker says, in parts
+    QTest::newRow("libpq without pipelines")
+        << QByteArrayList{"PQenterPipelineMode", "PQexitPipelineMode", "PQpipelineSync"} << "as the driver's" << 2
+        << QStringList{"2 rows through client library"};
+    QTest::newRow("second libpq loaded privately") << QByteArrayList() << "--private" << 2
+                                                   << QStringList{"2 rows through client library"};
+    QTest::newRow("second libpq in the global scope")
+        << QByteArrayList() << "--global" << 0
+        << QStringList{"PostgreSQL 클라이언트 라이브러리(libpq)를 확인할 수 없어 연결하지 않습니다: ",
+                       " 함수가 프로세스 안에 서로 다른 두 벌 있습니다."};
+}
+
+// The driver on a libpq older than 14 saves without pipelines; with another
+// libpq in the global scope, which copy holds the connection is not sure and
+// the connection is refused with a message.
+void TestDatabaseLayer::postgresDriverOnAnotherLibpq()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    QFETCH(QByteArrayList, lacks);
+    QFETCH(QString, loaded);
+    QFETCH(int, rows);
+    QFETCH(QStringList, says);
+    TestDatabase database(QStringLiteral("QPSQL"));
+    QTemporaryDir dir;
+    // A copy named as the driver's own is found through the library path.
+    const bool replaces = loaded == QLatin1String("as the driver's");
+    const QString copy = dir.path() + (replaces ? "/libpq.so.5" : "/libzovpq.so.5");
+    QVERIFY(QFile::copy(libraryFile("libpq.so.5"), copy));
+    QVERIFY(hideFunctions(copy, lacks));
+    if (!replaces)
+        QVERIFY(patchelf({"--set-soname", "libzovpq.so.5", copy}));
+
+    const WorkerRun r = runClientLibraryWorker(replaces ? QStringList() : QStringList{loaded, copy}, replaces ? dir.path() : QString());
+    QVERIFY2(!r.crashed, qPrintable(r.err));
+    QCOMPARE(r.exitCode, rows > 0 ? 0 : 1);
+    for (const QString& part : says)
+        QVERIFY2((rows > 0 ? r.out : r.err).contains(part), qPrintable(r.out + r.err));
+    QCOMPARE(database.scalar("select count(*) from Account_Zov_AA").toInt(), rows);
 }
 
 QTEST_MAIN(TestDatabaseLayer)

@@ -1,7 +1,9 @@
 #pragma once
 // The client libraries under Qt's SQLite and PostgreSQL drivers, reached
-// through the very copy the driver loaded: statements run on the driver's
-// own connection handle. The programs do not link them; a program that never
+// through the very copy the driver's own calls bind to: statements run on the
+// driver's own connection handle, and a handle made by one copy of a library
+// must never reach the functions of another (another component may have
+// loaded a second copy). The programs do not link them; a program that never
 // talks to PostgreSQL never loads libpq and its dependencies at start-up.
 
 #include <libpq-fe.h>
@@ -21,19 +23,31 @@
     X(sqlite3_column_int64) X(sqlite3_column_double) X(sqlite3_column_blob) X(sqlite3_column_bytes)      \
     X(sqlite3_column_text) X(sqlite3_changes) X(sqlite3_reset) X(sqlite3_clear_bindings) X(sqlite3_errcode)
 
+class QSqlDriver;
+class QString;
+
 namespace db::client {
 
 #define ZOV_CLIENT_MEMBER(f) decltype(&::f) f = nullptr;
 struct Pq {
     ZOV_PQ_FUNCTIONS(ZOV_CLIENT_MEMBER)
+    // Only libpq 14 and later can send statements in a pipeline; without
+    // these the pipeline functions stay null.
+    bool hasPipeline() const { return PQenterPipelineMode && PQexitPipelineMode && PQpipelineSync; }
 };
 struct Sqlite {
     ZOV_SQLITE_FUNCTIONS(ZOV_CLIENT_MEMBER)
 };
 #undef ZOV_CLIENT_MEMBER
 
-// The functions of the library the driver loaded; a DbError when it is not
-// loaded (no connection of that driver was ever opened).
+// Finds the functions that `driver`'s own calls bind to, from the driver
+// plugin's file, and makes them the ones pq() (sqlite()) returns. Returns an
+// empty text when that is sure; otherwise what is missing or ambiguous, in
+// words for the operator, and pq() (sqlite()) then refuses to be used.
+QString bindPq(const QSqlDriver& driver);
+QString bindSqlite(const QSqlDriver& driver);
+
+// The functions bound last; a DbError when none are.
 const Pq& pq();
 const Sqlite& sqlite();
 

@@ -78,6 +78,12 @@ QSqlDatabase openConnection()
         throw DbError(text);
     }
     d.setPassword(QString());
+    try {
+        prepared::adopt(d);
+    } catch (const DbError&) {
+        d.close();
+        throw;
+    }
     if (currentDialect() == Dialect::PostgreSQL) {
         // A frozen or half-dead instance holding a lock would otherwise keep
         // every other writer waiting forever; SQLite has its busy timeout.
@@ -95,12 +101,12 @@ QSqlDatabase openConnection()
 
 } // namespace
 
-QString errorText(const QSqlError& error)
+QString errorText(const QSqlError& error, bool reading)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    return errorText(error.nativeErrorCode(), text);
+    return errorText(error.nativeErrorCode(), text, reading);
 }
 
 QString errorText(const QString& nativeCode, const QString& serverText, bool reading)

@@ -34,7 +34,7 @@ public:
 
 // The server's message of an error, for the error box. A wait for another
 // instance that ran out gets a message of its own: the operator can retry.
-QString errorText(const class QSqlError& error);
+QString errorText(const class QSqlError& error, bool reading = false);
 // The same from the client library's own report: its error code (SQLite's
 // primary result code, PostgreSQL's SQLSTATE) and message; `reading` when the
 // statement only reads, so that a wait for a writer is not called a failed save.

@@ -2,6 +2,7 @@
 
 #include "db/ClientLibraries.h"
 #include "db/Dialect.h"
+#include "db/PreparedStatement.h"
 #include "platform/Errors.h"
 
 #include <QDate>
@@ -178,9 +179,6 @@ void Result::addText(const char* utf8, qsizetype size, TextKind kind)
     m_cells.push_back(c);
 }
 
-namespace {
-
-// The value as the server takes a text parameter; null stays null.
 QByteArray parameterText(const QVariant& v, bool& isNull)
 {
     isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
@@ -196,18 +194,12 @@ QByteArray parameterText(const QVariant& v, bool& isNull)
     }
 }
 
-class Prepared {
-public:
-    virtual ~Prepared() = default;
-    virtual Result run(const QVariantList& values) = 0;
-    // The session it belongs to is gone: nothing to free on the server.
-    virtual void sessionGone() {}
-};
+namespace {
 
 class SqlitePrepared : public Prepared {
 public:
     SqlitePrepared(sqlite3* db, const QString& text, const QStringList& parameters)
-        : m_db(db), m_reading(text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        : m_db(db), m_reading(isReading(text))
     {
         if (client::sqlite().sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &m_stmt, nullptr) != SQLITE_OK) {
             const QString reason = error();
@@ -493,6 +485,9 @@ struct Cache {
     };
     std::vector<Sent> sent;
     int made = 0;
+    // SQLite's library under the driver could not be made sure: its
+    // statements run through Qt's query classes instead.
+    bool throughQt = false;
 
     // The statements' session is gone (lost, closed, or the process ends):
     // nothing to free on a server.
@@ -565,10 +560,7 @@ std::shared_ptr<Prepared> statement(QSqlDatabase& connection, const std::shared_
 {
     Cache& c = cache();
     if (!isCurrent(c, connection)) {
-        forgetAll();
-        c.driver = connection.driver();
-        c.handle = rawHandle(connection);
-        c.dialect = pgConnection(connection) ? Dialect::PostgreSQL : Dialect::SQLite;
+        adopt(connection);
     } else if (c.sent.empty() && !c.discarded.empty() && !inFailedTransaction(connection)) {
         releaseDiscarded(connection);
     }
@@ -582,7 +574,8 @@ std::shared_ptr<Prepared> statement(QSqlDatabase& connection, const std::shared_
         if (PGconn* pg = pgConnection(connection))
             made = std::make_shared<PgPrepared>(pg, adapted, text->parameters(), ++c.made);
         else if (sqlite3* db = sqliteConnection(connection))
-            made = std::make_shared<SqlitePrepared>(db, adapted, text->parameters());
+            made = c.throughQt ? prepareThroughQt(connection, adapted, text->parameters())
+                               : std::make_shared<SqlitePrepared>(db, adapted, text->parameters());
         else
             throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 지원하지 않습니다.").arg(connection.driverName()));
     } catch (const DbError&) {
@@ -644,6 +637,33 @@ Result readPipeline(PGconn* pg, Cache& c)
 
 } // namespace
 
+void adopt(QSqlDatabase& connection)
+{
+    forgetAll();
+    Cache& c = cache();
+    const bool postgres = pgConnection(connection) != nullptr;
+    c.dialect = postgres ? Dialect::PostgreSQL : Dialect::SQLite;
+    c.throughQt = false;
+    if (postgres) {
+        // Qt's query classes are no stand-in here: the session's state (a
+        // failed transaction, a lost session) and its waits for the server
+        // are libpq's own.
+        const QString problem = client::bindPq(*connection.driver());
+        if (!problem.isEmpty())
+            throw DbError(QStringLiteral("PostgreSQL 클라이언트 라이브러리(libpq)를 확인할 수 없어 연결하지 않습니다: %1.").arg(problem));
+    } else if (sqliteConnection(connection)) {
+        c.throughQt = !client::bindSqlite(*connection.driver()).isEmpty();
+    }
+    c.driver = connection.driver();
+    c.handle = rawHandle(connection);
+}
+
+bool throughClientLibrary(const QSqlDatabase& connection)
+{
+    const Cache& c = cache();
+    return isCurrent(c, connection) && !c.throughQt;
+}
+
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
 {
     if (!cache().sent.empty()) {
@@ -663,7 +683,8 @@ Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text,
 void send(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
 {
     PGconn* pg = pgConnection(connection);
-    if (!pg) {
+    // SQLite, and a libpq older than 14, run it at once.
+    if (!pg || !client::pq().hasPipeline()) {
         run(connection, text, values);
         return;
     }

@@ -11,7 +11,10 @@
 // under Qt's driver (the SQLite C API, libpq) on the driver's own connection:
 // on PostgreSQL one round trip per run instead of PREPARE, EXECUTE and
 // DEALLOCATE, and on both no per-run work on column descriptions that the
-// statement object never uses. After a failure every prepared statement is
+// statement object never uses. Only the library that the driver's own calls
+// bind to ever sees the driver's handle: when that is not sure, SQLite's
+// statements run through Qt's query classes (slower, the same results and
+// messages) and a PostgreSQL connection is refused. After a failure every prepared statement is
 // let go: at once when the session can take it, otherwise (inside a failed
 // transaction, which refuses DEALLOCATE) as soon as that transaction has
 // ended, so nothing stays prepared behind.
@@ -113,6 +116,16 @@ private:
     std::vector<Cell> m_cells;
     std::vector<char> m_texts;
 };
+
+// A connection was opened: finds the client library that its driver's own
+// calls bind to. SQLite's statements run through Qt's query classes when that
+// library cannot be made sure; PostgreSQL's connection is refused then, with
+// a DbError naming what is missing.
+void adopt(QSqlDatabase& connection);
+
+// Whether statements on `connection` run through the client library on the
+// driver's handle (not through Qt's query classes).
+bool throughClientLibrary(const QSqlDatabase& connection);
 
 // Runs `text` on the alias connection `connection` with `values`, one per
 // parameter name of the text, in order; prepares it on the first run.
