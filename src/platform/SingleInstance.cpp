@@ -178,12 +178,6 @@ void SingleInstance::bringForward()
 
 void bringToFront(QWidget* window)
 {
-    // A box over a minimised form brings the form back with it.
-    for (QWidget* owner = window->parentWidget(); owner; owner = owner->parentWidget()) {
-        owner = owner->window();
-        if (owner->isMinimized())
-            owner->showNormal();
-    }
     if (window->isMinimized()) {
         window->showNormal();
     } else {

@@ -56,6 +56,5 @@ private:
 };
 
 // What a raise request does to a window: restore it when minimised, otherwise
-// bring it to the front. A window over a minimised owner (a box over the entry
-// form) restores its owner as well.
+// bring it to the front.
 void bringToFront(QWidget* window);
