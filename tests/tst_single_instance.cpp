@@ -99,6 +99,12 @@ struct Program : QProcess {
     }
 };
 
+// What a start that got no answer says: one line, after its program's name.
+bool saysItGotNoAnswer(const QByteArray& output, const QByteArray& program)
+{
+    return output.count('\n') == 1 && output.startsWith(program + ": ");
+}
+
 // The active window of an X display, as the window manager keeps it.
 struct ActiveWindow {
     qint64 pid = 0;
@@ -301,6 +307,8 @@ void TestSingleInstance::firstInstanceWaitingForTheOperatorAnswersAtOnce()
     env.insert("ZOV_ACCOUNT_CONFIG", aliasFor(state, tmp.path(), m_database->configPath()));
     Program first("Zov_Project9", env);
     QVERIFY(waitForLock(tmp.path(), 1));
+    // Its box or dialog is on screen by then, as the operator sees it.
+    QTest::qWait(1000);
     Program second("Zov_Project9", env);
     // Answered: it ends without a word, the first waits on for its operator.
     QVERIFY(second.waitForFinished(kPromptly));
@@ -331,8 +339,7 @@ void TestSingleInstance::startingFirstInstanceIsAskedOnceItRuns()
     QCOMPARE(second.exitCode(), 0);
     // Not answered: one line says why it ended.
     const QByteArray said = second.endOutput();
-    QCOMPARE(said.count('\n'), 1);
-    QVERIFY2(said.startsWith("Zov_Project8: "), said.constData());
+    QVERIFY2(saysItGotNoAnswer(said, "Zov_Project8"), said.constData());
     QCOMPARE(first.timesRaised(), 0);
     // The connect fails, the first shows its error box and meets the request.
     silentServer.close();
@@ -360,8 +367,7 @@ void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
     QVERIFY(second.waitForFinished(kPromptly));
     QCOMPARE(second.exitCode(), 0);
     const QByteArray said = second.endOutput();
-    QCOMPARE(said.count('\n'), 1);
-    QVERIFY2(said.startsWith("Zov_Project8: "), said.constData());
+    QVERIFY2(saysItGotNoAnswer(said, "Zov_Project8"), said.constData());
     QCOMPARE(lockHolder(tmp.path()), first.processId());
     // Running again, the first meets the request it could not answer.
     ::kill(pid_t(first.processId()), SIGCONT);
