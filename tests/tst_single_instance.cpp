@@ -17,13 +17,13 @@
 
 using namespace testsupport;
 
-// CI installs Xvfb, openbox and xprop, so the real window system is always part of the run there.
+// CI installs Xvfb, openbox, xprop and xdotool, so the real window system is always part of the run there.
 #define SKIP_WITHOUT_X()                                                       \
     do {                                                                       \
         if (m_display.isEmpty()) {                                             \
             if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)           \
-                QFAIL("Xvfb, openbox or xprop is not available");              \
-            QSKIP("no Xvfb, openbox or xprop on this machine");                \
+                QFAIL("Xvfb, openbox, xprop or xdotool is missing");           \
+            QSKIP("no Xvfb, openbox, xprop or xdotool on this machine");       \
         }                                                                      \
     } while (false)
 
@@ -107,6 +107,7 @@ bool saysItGotNoAnswer(const QByteArray& output, const QByteArray& program)
 
 // The active window of an X display, as the window manager keeps it.
 struct ActiveWindow {
+    QString id;
     qint64 pid = 0;
     QString title;
 };
@@ -125,7 +126,7 @@ ActiveWindow activeWindow(const QString& display)
     };
     // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400009"
     const QString id = xprop({"-root", "_NET_ACTIVE_WINDOW"}).trimmed().section(QLatin1Char(' '), -1);
-    ActiveWindow active;
+    ActiveWindow active{id};
     if (!id.startsWith(QLatin1String("0x")) || id == QLatin1String("0x0"))
         return active;
     // "_NET_WM_PID(CARDINAL) = 1234" and "_NET_WM_NAME(UTF8_STRING) = "title""
@@ -156,12 +157,16 @@ private slots:
     void frozenFirstInstanceIsStillTheRunningOne();
     void raiseBringsForwardTheWindowInUse_data();
     void raiseBringsForwardTheWindowInUse();
+    void raiseBringsForwardTheWindowLastInUse_data();
+    void raiseBringsForwardTheWindowLastInUse();
     void instanceIsPerUserAndDesktop_data();
     void instanceIsPerUserAndDesktop();
     void minimisedWindowIsRestored();
 
 private:
     QProcessEnvironment environment(const QString& platform, const QString& tmp) const;
+    // Keys and window activations as the keyboard and the window manager give them.
+    void xdotool(const QStringList& args) const;
     std::unique_ptr<TestDatabase> m_database;
     QProcess m_xvfb;
     QProcess m_windowManager;
@@ -176,7 +181,8 @@ void TestSingleInstance::initTestCase()
     // active and raised.
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString openbox = QStandardPaths::findExecutable("openbox");
-    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty()
+        || QStandardPaths::findExecutable("xdotool").isEmpty())
         return;
     // The server picks a free display itself and names it on its output.
     m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -405,6 +411,54 @@ void TestSingleInstance::raiseBringsForwardTheWindowInUse()
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 5000);
     QCOMPARE(activeWindow(m_display).title, title);
     QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
+}
+
+void TestSingleInstance::xdotool(const QStringList& args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment("xcb", QDir::tempPath()));
+    p.start("xdotool", args);
+    p.waitForFinished(5000);
+}
+
+void TestSingleInstance::raiseBringsForwardTheWindowLastInUse_data()
+{
+    QTest::addColumn<bool>("backToTheForm");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lookup dialog") << false << "회계 계정과목을 검색하는 창입니다.";
+    QTest::newRow("entry form, the dialog open beside it") << true << profileZov_Project8().caption;
+}
+
+void TestSingleInstance::raiseBringsForwardTheWindowLastInUse()
+{
+    QFETCH(bool, backToTheForm);
+    QFETCH(QString, title);
+    SKIP_WITHOUT_X();
+    QTemporaryDir tmp;
+    const QProcessEnvironment env = environment("xcb", tmp.path());
+    Program first("Zov_Project8", env);
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 10000);
+    const QString form = activeWindow(m_display).id;
+    // Register, type an account name and leave the field: the account dialog
+    // opens beside the form.
+    xdotool({"key", "alt+i"});
+    QTest::qWait(300);
+    xdotool({"type", "a"});
+    xdotool({"key", "Tab"});
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).title, QStringLiteral("회계 계정과목을 검색하는 창입니다."), 5000);
+    if (backToTheForm) {
+        xdotool({"windowactivate", form});
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).id, form, 5000);
+    }
+    Program other("Zov_Project7", env);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, other.processId(), 10000);
+
+    Program second("Zov_Project8", env);
+    QVERIFY(second.waitForFinished(kPromptly));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 5000);
+    QCOMPARE(activeWindow(m_display).title, title);
 }
 
 void TestSingleInstance::instanceIsPerUserAndDesktop_data()
