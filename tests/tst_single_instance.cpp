@@ -157,8 +157,6 @@ private slots:
     void frozenFirstInstanceIsStillTheRunningOne();
     void raiseBringsForwardTheWindowInUse_data();
     void raiseBringsForwardTheWindowInUse();
-    void raiseBringsForwardTheWindowLastInUse_data();
-    void raiseBringsForwardTheWindowLastInUse();
     void instanceIsPerUserAndDesktop_data();
     void instanceIsPerUserAndDesktop();
     void minimisedWindowIsRestored();
@@ -381,18 +379,33 @@ void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
     QCOMPARE(first.state(), QProcess::Running);
 }
 
+void TestSingleInstance::xdotool(const QStringList& args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment("xcb", QDir::tempPath()));
+    p.start("xdotool", args);
+    p.waitForFinished(5000);
+}
+
 void TestSingleInstance::raiseBringsForwardTheWindowInUse_data()
 {
+    const QString account = QStringLiteral("회계 계정과목을 검색하는 창입니다.");
+    const QString form = profileZov_Project8().caption;
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("operatorWork");
     QTest::addColumn<QString>("title");
-    QTest::newRow("message box") << "message box" << "Zov_Project8";
-    QTest::newRow("login dialog") << "login dialog" << "데이터베이스 로그인: Account";
-    QTest::newRow("entry form") << "entry form" << profileZov_Project8().caption;
+    QTest::newRow("message box") << "message box" << "" << "Zov_Project8";
+    QTest::newRow("login dialog") << "login dialog" << "" << "데이터베이스 로그인: Account";
+    QTest::newRow("entry form") << "entry form" << "" << form;
+    QTest::newRow("lookup dialog beside the form") << "entry form" << "open the account dialog" << account;
+    QTest::newRow("entry form, the dialog open beside it") << "entry form" << "open the account dialog, back to the form"
+                                                           << form;
 }
 
 void TestSingleInstance::raiseBringsForwardTheWindowInUse()
 {
     QFETCH(QString, state);
+    QFETCH(QString, operatorWork);
     QFETCH(QString, title);
     SKIP_WITHOUT_X();
     QTemporaryDir tmp;
@@ -401,6 +414,21 @@ void TestSingleInstance::raiseBringsForwardTheWindowInUse()
     Program first("Zov_Project8", env);
     QVERIFY(first.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 10000);
+    if (!operatorWork.isEmpty()) {
+        const QString form = activeWindow(m_display).id;
+        // Register, type an account name and leave the field: the account
+        // dialog opens beside the form.
+        xdotool({"key", "alt+i"});
+        QTest::qWait(300);
+        xdotool({"type", "a"});
+        xdotool({"key", "Tab"});
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).title, QStringLiteral("회계 계정과목을 검색하는 창입니다."),
+                                  5000);
+        if (operatorWork.endsWith(QLatin1String("back to the form"))) {
+            xdotool({"windowactivate", form});
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).id, form, 5000);
+        }
+    }
     // Another program takes the front.
     Program other("Zov_Project7", environment("xcb", tmp.path()));
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, other.processId(), 10000);
@@ -411,54 +439,6 @@ void TestSingleInstance::raiseBringsForwardTheWindowInUse()
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 5000);
     QCOMPARE(activeWindow(m_display).title, title);
     QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
-}
-
-void TestSingleInstance::xdotool(const QStringList& args) const
-{
-    QProcess p;
-    p.setProcessEnvironment(environment("xcb", QDir::tempPath()));
-    p.start("xdotool", args);
-    p.waitForFinished(5000);
-}
-
-void TestSingleInstance::raiseBringsForwardTheWindowLastInUse_data()
-{
-    QTest::addColumn<bool>("backToTheForm");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("lookup dialog") << false << "회계 계정과목을 검색하는 창입니다.";
-    QTest::newRow("entry form, the dialog open beside it") << true << profileZov_Project8().caption;
-}
-
-void TestSingleInstance::raiseBringsForwardTheWindowLastInUse()
-{
-    QFETCH(bool, backToTheForm);
-    QFETCH(QString, title);
-    SKIP_WITHOUT_X();
-    QTemporaryDir tmp;
-    const QProcessEnvironment env = environment("xcb", tmp.path());
-    Program first("Zov_Project8", env);
-    QVERIFY(first.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 10000);
-    const QString form = activeWindow(m_display).id;
-    // Register, type an account name and leave the field: the account dialog
-    // opens beside the form.
-    xdotool({"key", "alt+i"});
-    QTest::qWait(300);
-    xdotool({"type", "a"});
-    xdotool({"key", "Tab"});
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).title, QStringLiteral("회계 계정과목을 검색하는 창입니다."), 5000);
-    if (backToTheForm) {
-        xdotool({"windowactivate", form});
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).id, form, 5000);
-    }
-    Program other("Zov_Project7", env);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, other.processId(), 10000);
-
-    Program second("Zov_Project8", env);
-    QVERIFY(second.waitForFinished(kPromptly));
-    QCOMPARE(second.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 5000);
-    QCOMPARE(activeWindow(m_display).title, title);
 }
 
 void TestSingleInstance::instanceIsPerUserAndDesktop_data()
