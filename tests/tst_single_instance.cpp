@@ -4,20 +4,48 @@
 #include "TestSupport.h"
 
 #include "platform/SingleInstance.h"
+#include "profiles/Profile.h"
 
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
 
 using namespace testsupport;
 
+// CI installs Xvfb, openbox, xprop and xdotool, so the real window system is always part of the run there.
+#define SKIP_WITHOUT_X()                                                       \
+    do {                                                                       \
+        if (m_display.isEmpty()) {                                             \
+            if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)           \
+                QFAIL("Xvfb, openbox, xprop or xdotool is missing");           \
+            QSKIP("no Xvfb, openbox, xprop or xdotool on this machine");       \
+        }                                                                      \
+    } while (false)
+
 namespace {
 
 QString programPath(const QString& name) { return QStringLiteral(ZOV_BINARY_DIR "/") + name; }
+
+// A bound on a second start: far beyond the wait for an answer, far below an
+// operator's answer to a box.
+constexpr int kPromptly = 5000;
+
+// The alias a first instance starts with, for what it should be doing when a
+// second start comes: at its entry form (the test database), at its login
+// dialog, or at the box about a missing database file.
+QString aliasFor(const QString& state, const QString& dir, const QString& testDatabase)
+{
+    if (state == QLatin1String("login dialog"))
+        return writeAliasConfig(dir, "QSQLITE", dir + "/account.sqlite", {}, 0, "clerk", true);
+    if (state == QLatin1String("message box"))
+        return writeAliasConfig(dir, "QSQLITE", dir + "/missing.sqlite");
+    return testDatabase;
+}
 
 // Waits until the first instance holds its lock, that is until it can answer.
 bool waitForLock(const QString& tmp, int count)
@@ -63,7 +91,54 @@ struct Program : QProcess {
         output += readAll();
         return int(output.count("brought to the front"));
     }
+    // Everything an ended program wrote.
+    QByteArray endOutput()
+    {
+        output += readAll();
+        return output;
+    }
 };
+
+// What a start that got no answer says: one line, after its program's name.
+bool saysItGotNoAnswer(const QByteArray& output, const QByteArray& program)
+{
+    return output.count('\n') == 1 && output.startsWith(program + ": ");
+}
+
+// The active window of an X display, as the window manager keeps it.
+struct ActiveWindow {
+    QString id;
+    qint64 pid = 0;
+    QString title;
+};
+
+ActiveWindow activeWindow(const QString& display)
+{
+    const auto xprop = [&display](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        p.start("xprop", args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400009"
+    const QString id = xprop({"-root", "_NET_ACTIVE_WINDOW"}).trimmed().section(QLatin1Char(' '), -1);
+    ActiveWindow active{id};
+    if (!id.startsWith(QLatin1String("0x")) || id == QLatin1String("0x0"))
+        return active;
+    // "_NET_WM_PID(CARDINAL) = 1234" and "_NET_WM_NAME(UTF8_STRING) = "title""
+    for (const QString& line : xprop({"-id", id, "_NET_WM_PID", "_NET_WM_NAME"}).split(QLatin1Char('\n'))) {
+        const QString value = line.section(QStringLiteral(" = "), 1);
+        if (line.startsWith(QLatin1String("_NET_WM_PID")))
+            active.pid = value.toLongLong();
+        else if (line.startsWith(QLatin1String("_NET_WM_NAME")))
+            active.title = value.mid(1, value.size() - 2);
+    }
+    return active;
+}
 
 } // namespace
 
@@ -76,38 +151,60 @@ private slots:
     void secondStartRaisesTheFirst();
     void staleLockOfAKilledInstanceIsTakenOver();
     void startsAtTheSameMomentRunOneInstance();
-    void startingFirstInstanceAnswersOnceItsWindowIsShown();
+    void firstInstanceWaitingForTheOperatorAnswersAtOnce_data();
+    void firstInstanceWaitingForTheOperatorAnswersAtOnce();
+    void startingFirstInstanceIsAskedOnceItRuns();
     void frozenFirstInstanceIsStillTheRunningOne();
+    void raiseBringsForwardTheWindowInUse_data();
+    void raiseBringsForwardTheWindowInUse();
     void instanceIsPerUserAndDesktop_data();
     void instanceIsPerUserAndDesktop();
     void minimisedWindowIsRestored();
 
 private:
     QProcessEnvironment environment(const QString& platform, const QString& tmp) const;
+    // Keys and window activations as the keyboard and the window manager give them.
+    void xdotool(const QStringList& args) const;
     std::unique_ptr<TestDatabase> m_database;
     QProcess m_xvfb;
+    QProcess m_windowManager;
+    QTemporaryDir m_home;
     QString m_display;
 };
 
 void TestSingleInstance::initTestCase()
 {
     m_database = std::make_unique<TestDatabase>("QSQLITE", true);
+    // A real X server with a real window manager, which decides what is
+    // active and raised.
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (!xvfb.isEmpty()) {
-        m_display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
-        m_xvfb.start(xvfb, {m_display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(5000))
-            m_display.clear();
-        else
-            QTest::qWait(700);
-    }
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty()
+        || QStandardPaths::findExecutable("xdotool").isEmpty())
+        return;
+    // The server picks a free display itself and names it on its output.
+    m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!m_xvfb.waitForStarted(5000))
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine()).trimmed();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    // The window manager's own settings stay out of the way.
+    env.insert("HOME", m_home.path());
+    m_windowManager.setProcessEnvironment(env);
+    m_windowManager.start(openbox, {});
+    QVERIFY(m_windowManager.waitForStarted());
+    QTest::qWait(700);
 }
 
 void TestSingleInstance::cleanupTestCase()
 {
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        m_xvfb.waitForFinished(3000);
+    for (QProcess* p : {&m_windowManager, &m_xvfb}) {
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            p->waitForFinished(3000);
+        }
     }
     m_database.reset();
 }
@@ -129,18 +226,14 @@ void TestSingleInstance::secondStartRaisesTheFirst_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::newRow("offscreen") << "offscreen";
-    // CI installs Xvfb, so the real X server is always part of the run there.
     QTest::newRow("xvfb") << "xcb";
 }
 
 void TestSingleInstance::secondStartRaisesTheFirst()
 {
     QFETCH(QString, platform);
-    if (platform == QLatin1String("xcb") && m_display.isEmpty()) {
-        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)
-            QFAIL("Xvfb is not available");
-        QSKIP("no Xvfb on this machine");
-    }
+    if (platform == QLatin1String("xcb"))
+        SKIP_WITHOUT_X();
     QTemporaryDir tmp;
     const QProcessEnvironment env = environment(platform, tmp.path());
 
@@ -203,25 +296,59 @@ void TestSingleInstance::startsAtTheSameMomentRunOneInstance()
     }
 }
 
-void TestSingleInstance::startingFirstInstanceAnswersOnceItsWindowIsShown()
+void TestSingleInstance::firstInstanceWaitingForTheOperatorAnswersAtOnce_data()
 {
-    // The first instance stays at its login, before its window exists.
+    QTest::addColumn<QString>("state");
+    QTest::newRow("at its login, before its entry form exists") << "login dialog";
+    QTest::newRow("at a box, before its entry form exists") << "message box";
+}
+
+void TestSingleInstance::firstInstanceWaitingForTheOperatorAnswersAtOnce()
+{
+    QFETCH(QString, state);
     QTemporaryDir tmp;
-    const QString config = writeAliasConfig(tmp.path(), "QSQLITE", tmp.path() + "/account.sqlite", {}, 0, "clerk", true);
     QProcessEnvironment env = environment("offscreen", tmp.path());
-    env.insert("ZOV_ACCOUNT_CONFIG", config);
+    env.insert("ZOV_ACCOUNT_CONFIG", aliasFor(state, tmp.path(), m_database->configPath()));
     Program first("Zov_Project9", env);
     QVERIFY(waitForLock(tmp.path(), 1));
+    // Its box or dialog is on screen by then, as the operator sees it.
+    QTest::qWait(1000);
     Program second("Zov_Project9", env);
-    // Longer than any fixed wait: the second start neither gives up nor runs.
-    QVERIFY(!second.waitForFinished(4500));
+    // Answered: it ends without a word, the first waits on for its operator.
+    QVERIFY(second.waitForFinished(kPromptly));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.endOutput(), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
+    QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(lockHolder(tmp.path()), first.processId());
+}
+
+void TestSingleInstance::startingFirstInstanceIsAskedOnceItRuns()
+{
+    // The first instance hangs in its database connect, before any window
+    // exists and before any event loop runs: the server takes the connection
+    // and never says a word.
+    QTcpServer silentServer;
+    QVERIFY(silentServer.listen(QHostAddress::LocalHost));
+    silentServer.pauseAccepting();
+    QTemporaryDir tmp;
+    QProcessEnvironment env = environment("offscreen", tmp.path());
+    env.insert("ZOV_ACCOUNT_CONFIG",
+               writeAliasConfig(tmp.path(), "QPSQL", "zov", "127.0.0.1", silentServer.serverPort(), "clerk"));
+    Program first("Zov_Project8", env);
+    QVERIFY(waitForLock(tmp.path(), 1));
+    QTest::qWait(300);
+    Program second("Zov_Project8", env);
+    QVERIFY(second.waitForFinished(kPromptly));
+    QCOMPARE(second.exitCode(), 0);
+    // Not answered: one line says why it ended.
+    const QByteArray said = second.endOutput();
+    QVERIFY2(saysItGotNoAnswer(said, "Zov_Project8"), said.constData());
     QCOMPARE(first.timesRaised(), 0);
-    // Once the holder is gone, the waiting start is the first instance.
-    first.kill();
-    first.waitForFinished();
-    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(tmp.path()), second.processId(), 5000);
-    QCOMPARE(second.state(), QProcess::Running);
+    // The connect fails, the first shows its error box and meets the request.
+    silentServer.close();
+    QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 15000);
+    QCOMPARE(first.state(), QProcess::Running);
 }
 
 void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
@@ -239,12 +366,79 @@ void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
     QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
     ::kill(pid_t(first.processId()), SIGSTOP);
     Program second("Zov_Project8", env);
-    QVERIFY(!second.waitForFinished(4500));
-    QCOMPARE(lockHolder(tmp.path()), first.processId());
-    ::kill(pid_t(first.processId()), SIGCONT);
-    QVERIFY(second.waitForFinished(15000));
+    // It ends without waiting for the frozen one, saying so in one line, and
+    // leaves the lock to its holder.
+    QVERIFY(second.waitForFinished(kPromptly));
     QCOMPARE(second.exitCode(), 0);
+    const QByteArray said = second.endOutput();
+    QVERIFY2(saysItGotNoAnswer(said, "Zov_Project8"), said.constData());
+    QCOMPARE(lockHolder(tmp.path()), first.processId());
+    // Running again, the first meets the request it could not answer.
+    ::kill(pid_t(first.processId()), SIGCONT);
     QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 2, 5000);
+    QCOMPARE(first.state(), QProcess::Running);
+}
+
+void TestSingleInstance::xdotool(const QStringList& args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment("xcb", QDir::tempPath()));
+    p.start("xdotool", args);
+    p.waitForFinished(5000);
+}
+
+void TestSingleInstance::raiseBringsForwardTheWindowInUse_data()
+{
+    const QString account = QStringLiteral("회계 계정과목을 검색하는 창입니다.");
+    const QString form = profileZov_Project8().caption;
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("operatorWork");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("message box") << "message box" << "" << "Zov_Project8";
+    QTest::newRow("login dialog") << "login dialog" << "" << "데이터베이스 로그인: Account";
+    QTest::newRow("entry form") << "entry form" << "" << form;
+    QTest::newRow("lookup dialog beside the form") << "entry form" << "open the account dialog" << account;
+    QTest::newRow("entry form, the dialog open beside it") << "entry form" << "open the account dialog, back to the form"
+                                                           << form;
+}
+
+void TestSingleInstance::raiseBringsForwardTheWindowInUse()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, operatorWork);
+    QFETCH(QString, title);
+    SKIP_WITHOUT_X();
+    QTemporaryDir tmp;
+    QProcessEnvironment env = environment("xcb", tmp.path());
+    env.insert("ZOV_ACCOUNT_CONFIG", aliasFor(state, tmp.path(), m_database->configPath()));
+    Program first("Zov_Project8", env);
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 10000);
+    if (!operatorWork.isEmpty()) {
+        const QString form = activeWindow(m_display).id;
+        // Register, type an account name and leave the field: the account
+        // dialog opens beside the form.
+        xdotool({"key", "alt+i"});
+        QTest::qWait(300);
+        xdotool({"type", "a"});
+        xdotool({"key", "Tab"});
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).title, QStringLiteral("회계 계정과목을 검색하는 창입니다."),
+                                  5000);
+        if (operatorWork.endsWith(QLatin1String("back to the form"))) {
+            xdotool({"windowactivate", form});
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).id, form, 5000);
+        }
+    }
+    // Another program takes the front.
+    Program other("Zov_Project7", environment("xcb", tmp.path()));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, other.processId(), 10000);
+
+    Program second("Zov_Project8", env);
+    QVERIFY(second.waitForFinished(kPromptly));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(m_display).pid, first.processId(), 5000);
+    QCOMPARE(activeWindow(m_display).title, title);
+    QTRY_COMPARE_WITH_TIMEOUT(first.timesRaised(), 1, 5000);
 }
 
 void TestSingleInstance::instanceIsPerUserAndDesktop_data()

@@ -117,13 +117,14 @@ int runProgram(const Profile& profile, int argc, char** argv)
     SingleInstance instance(SingleInstance::instanceName(QCoreApplication::applicationFilePath()));
     if (instance.raiseRunningInstance())
         return 0;
+    // Later starts are answered from here on, also while a box or the login
+    // dialog of the start-up below waits for the operator.
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [&profile] {
+        qInfo("%s: brought to the front by a later start", qPrintable(profile.programName));
+    });
 
     std::unique_ptr<ProgramForms> forms = showProgramForms(profile);
     EntryForm* entry = forms->entry;
-    QObject::connect(&instance, &SingleInstance::raiseRequested, entry, [entry] {
-        qInfo("%s: brought to the front by a later start", qPrintable(entry->profile().programName));
-        bringToFront(entry);
-    });
     // The entry form is the main form: closing it ends the program, also
     // while dialogs are on screen.
     class CloseWatcher : public QObject {
@@ -137,7 +138,5 @@ int runProgram(const Profile& profile, int argc, char** argv)
         }
     } watcher;
     entry->installEventFilter(&watcher);
-    // Only now is there a window to bring to the front.
-    instance.answerRaiseRequests();
     return app.exec();
 }
