@@ -7,9 +7,29 @@
 #include <QtGlobal>
 
 namespace guard {
+namespace {
+const char* const kHandlersEnded = "zovHandlersEnded";
+}
+
+void endHandlers(QWidget* form)
+{
+    if (form)
+        form->setProperty(kHandlersEnded, true);
+}
+
+bool handlersEnded(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kHandlersEnded).toBool())
+            return true;
+    }
+    return false;
+}
 
 bool run(QWidget* parent, const std::function<void()>& fn)
 {
+    if (handlersEnded(parent))
+        return false;
     QString message;
     try {
         fn();
