@@ -8,15 +8,10 @@
 
 namespace guard {
 namespace {
+
 const char* const kHandlersEnded = "zovHandlersEnded";
-}
 
-void endHandlers(QWidget* form)
-{
-    if (form)
-        form->setProperty(kHandlersEnded, true);
-}
-
+// The widget's own window or a window that owns it is being taken apart.
 bool handlersEnded(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -24,6 +19,14 @@ bool handlersEnded(const QWidget* widget)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+void endHandlers(QWidget* form)
+{
+    if (form)
+        form->setProperty(kHandlersEnded, true);
 }
 
 bool run(QWidget* parent, const std::function<void()>& fn)

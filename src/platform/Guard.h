@@ -19,7 +19,6 @@ bool run(QWidget* parent, const std::function<void()>& fn);
 // own part is already gone: nothing of that may reach the database or open a
 // box. Ends the handlers of `form` and of every window it owns, for good.
 void endHandlers(QWidget* form);
-bool handlersEnded(const QWidget* widget);
 
 // Wraps a handler so it can be connected to a signal.
 template <typename F>
