@@ -179,6 +179,8 @@ private slots:
     void enterActsAsTabAndSearches();
     void leavingSearchForCloseBtn_data();
     void leavingSearchForCloseBtn();
+    void programEndRunsNoHandler_data() { addDriverRows(); }
+    void programEndRunsNoHandler();
 
 private:
     std::unique_ptr<MessageLog> m_log;
@@ -901,6 +903,31 @@ void TestLookupDialogs::leavingSearchForCloseBtn()
     QVERIFY(!d->isVisible());
     QCOMPARE(d->Query1->recordCount(), rowsAfter);
     QVERIFY(m_log->messages.isEmpty());
+}
+
+// ---- program end --------------------------------------------------------------------
+
+// The program ends while Form2 is on screen and its kind filter holds a kind
+// the operator typed but has not left: leaving it would choose that kind and
+// list it, and the filter loses the focus as the window is taken apart. No
+// handler may run then; the statement it would run fails here, so a run shows
+// as an error box.
+void TestLookupDialogs::programEndRunsNoHandler()
+{
+    QFETCH(QString, driver);
+    TestDatabase database(driver, true);
+    auto forms = startForms(profileZov_Project8());
+    TForm2* d = forms->dialogs.Form2();
+    QVERIFY(launch(d, "1", ""));
+    d->cbCheck->setFocus();
+    d->cbCheck->lineEdit()->selectAll();
+    typeText(QStringLiteral("은행명"));
+    QCOMPARE(d->Query1->recordCount(), 4);
+    QCOMPARE(d->cbCheck->currentIndex(), 0);
+    database.exec("DROP TABLE Bank_Table");
+
+    forms.reset();
+    QVERIFY2(m_log->messages.isEmpty(), qPrintable(m_log->texts().join('\n')));
 }
 
 QTEST_MAIN(TestLookupDialogs)

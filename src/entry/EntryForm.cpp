@@ -65,7 +65,7 @@ EntryForm::EntryForm(const Profile& profile, QWidget* parent) : QWidget(parent),
     bindEvents();
 }
 
-EntryForm::~EntryForm() = default;
+EntryForm::~EntryForm() { guard::endHandlers(this); }
 
 void EntryForm::buildHeader()
 {

@@ -1,6 +1,7 @@
 #include "entry/Program.h"
 
 #include "entry/EntryForm.h"
+#include "platform/Guard.h"
 #include "platform/SingleInstance.h"
 #include "print/PrintForm.h"
 
@@ -11,6 +12,13 @@
 
 ProgramForms::~ProgramForms()
 {
+    // Every form first, then the freeing: what one form's going sets off in
+    // another (focus, activation) runs no handler either.
+    guard::endHandlers(entry);
+    for (LookupDialog* d : dialogs.form)
+        guard::endHandlers(d);
+    for (PrintForm* p : PrintForm::all())
+        guard::endHandlers(p);
     PrintForm::freeAll();
     for (LookupDialog* d : dialogs.form)
         delete d;

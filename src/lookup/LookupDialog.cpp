@@ -68,7 +68,7 @@ LookupDialog::LookupDialog(int number, LookupTarget* target, const LookupLayout&
     FormCreate();
 }
 
-LookupDialog::~LookupDialog() = default;
+LookupDialog::~LookupDialog() { guard::endHandlers(this); }
 
 void LookupDialog::buildPanel(const LookupLayout& layout)
 {

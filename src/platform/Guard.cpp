@@ -7,9 +7,32 @@
 #include <QtGlobal>
 
 namespace guard {
+namespace {
+
+const char* const kHandlersEnded = "zovHandlersEnded";
+
+// The widget's own window or a window that owns it is being taken apart.
+bool handlersEnded(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kHandlersEnded).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void endHandlers(QWidget* form)
+{
+    if (form)
+        form->setProperty(kHandlersEnded, true);
+}
 
 bool run(QWidget* parent, const std::function<void()>& fn)
 {
+    if (handlersEnded(parent))
+        return false;
     QString message;
     try {
         fn();
