@@ -76,7 +76,10 @@ int main(int argc, char** argv)
         std::printf("%d rows through %s\n", panel.recordCount(), direct ? "client library" : "Qt");
     } catch (const ZovError& e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        db::Database::reset();
         return 1;
     }
+    // The session ends before the statics that hold its statements.
+    db::Database::reset();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "entry/Program.h"
 
+#include "db/Database.h"
 #include "entry/EntryForm.h"
 #include "platform/Guard.h"
 #include "platform/SingleInstance.h"
@@ -146,5 +147,10 @@ int runProgram(const Profile& profile, int argc, char** argv)
         }
     } watcher;
     entry->installEventFilter(&watcher);
-    return app.exec();
+    const int code = app.exec();
+    // The forms go first, then the session ends in order while Qt's driver
+    // is still there to close it.
+    forms.reset();
+    db::Database::reset();
+    return code;
 }
