@@ -2,6 +2,7 @@
 // the voucher list, changing its line pair and deleting it, on SQLite and
 // PostgreSQL.
 
+#include "TcpRelay.h"
 #include "TestSupport.h"
 
 #include "db/Query.h"
@@ -120,6 +121,7 @@ private slots:
     void emptyListWarns();
     void changeRewritesTheChosenPairOnly_data() { addDriverRows(); }
     void changeRewritesTheChosenPairOnly();
+    void changeWhoseCommitWasAnsweredBeforeTheCut();
     void changeThatFindsNoRowsWritesNothing_data();
     void changeThatFindsNoRowsWritesNothing();
     void failedCheckOnADisabledLineKeepsTheFocus_data() { addDriverRows(); }
@@ -329,6 +331,39 @@ void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
     QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
     QCOMPARE(storedRows(screen.database, number), before);
+}
+
+// The server answers a change's COMMIT and the connection breaks before the
+// rest of its answer: the change is done, and the screen says so.
+void TestVoucherEdit::changeWhoseCommitWasAnsweredBeforeTheCut()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    Screen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    clickListRow(f, kFourLines + QStringLiteral("03"));
+    QLineEdit* text = f->panel(3)->cr(Field::Ac_Text);
+    text->setFocus();
+    text->selectAll();
+    typeText(QStringLiteral("changed debit"));
+    auto relay = relayTheAlias(screen.database, 5);
+    // The server's report of the COMMIT ("C", length, tag), the last word
+    // before the end of the answer.
+    relay->cutAt(QByteArray("C\0\0\0\x0b" "COMMIT", 12), TcpRelay::Cut::AfterServerBytes);
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+
+    QVERIFY(relay->hasCut());
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(screen.database.scalar(QStringLiteral("select rtrim(Ac_Text) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                   " and Serial_Bun = '03' and Serial_CrDr = '01'")
+                                        .arg(kFourLines))
+                 .toString(),
+             QStringLiteral("changed debit"));
+    // Shown again as written, the list on the changed line.
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QCOMPARE(f->edSerial->text(), kFourLines);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), kFourLines + QStringLiteral("03"));
+    QCOMPARE(f->panel(3)->cr(Field::Ac_Text)->text(), QStringLiteral("changed debit"));
 }
 
 void TestVoucherEdit::deleteLeavesTheOtherLines()

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QTest>
 
@@ -102,18 +103,8 @@ int voucherRows(TestDatabase& database)
 
 void pressSave(EntryForm* f) { QTest::mouseClick(f->SaveBtn, Qt::LeftButton); }
 
-// The alias reached through a relay that can misbehave, with a short limit on
-// every wait for the server.
+// A short limit on every wait for the server.
 constexpr int kStatementTimeout = 2;
-std::unique_ptr<TcpRelay> relayTheAlias(TestDatabase& database)
-{
-    const int serverPort = database.fixture().port() > 0 ? database.fixture().port() : 5432;
-    auto relay = std::make_unique<TcpRelay>(database.fixture().hostName(), serverPort);
-    database.setAlias(QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
-    database.setAlias(QStringLiteral("Port"), relay->port());
-    database.setAlias(QStringLiteral("StatementTimeout"), kStatementTimeout);
-    return relay;
-}
 
 // The operator's voucher is still on the screen, unsaved.
 void checkVoucherKept(EntryForm* f)
@@ -382,9 +373,10 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
     fillLine(f, 2, QStringLiteral("300"));
-    auto relay = relayTheAlias(screen.database);
+    auto relay = relayTheAlias(screen.database, kStatementTimeout);
     // A new session sends the COMMIT's text (NUL-ended) with its first save.
-    relay->cutAt(QByteArray("COMMIT", 7), commitPassed, !reachable);
+    relay->cutAt(QByteArray("COMMIT", 7), commitPassed ? TcpRelay::Cut::AfterProgramBytes : TcpRelay::Cut::BeforeProgramBytes,
+                 !reachable);
     pressSave(f);
     QVERIFY(relay->hasCut());
     const QString number = kDate + QStringLiteral("-00000001");
@@ -409,6 +401,10 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     if (outcome == QLatin1String("unknown")) {
         // It was saved; the message says it may have been, and under which number.
         QVERIFY2(text.contains(QStringLiteral("저장되었을 수 있습니다")) && text.contains(number), qPrintable(text));
+        // Once the server has run what reached it.
+        QDeadlineTimer serverDone(10000);
+        while (voucherRows(screen.database) != 4 && !serverDone.hasExpired())
+            QThread::msleep(20);
         QCOMPARE(voucherRows(screen.database), 4);
         return;
     }
@@ -433,7 +429,7 @@ void TestVoucherSave::silentServerMakesTheSaveGiveUp()
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
-    auto relay = relayTheAlias(screen.database);
+    auto relay = relayTheAlias(screen.database, kStatementTimeout);
     // The list of the date is shown again: the program's session is open.
     f->pQuery();
     QCOMPARE(screen.log.texts(), QStringList());

@@ -1,5 +1,7 @@
 #include "TcpRelay.h"
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
@@ -120,11 +122,11 @@ void TcpRelay::thaw()
     wake();
 }
 
-void TcpRelay::cutAt(const QByteArray& bytes, bool passOn, bool refuseAfter)
+void TcpRelay::cutAt(const QByteArray& bytes, Cut how, bool refuseAfter)
 {
     std::lock_guard<std::mutex> lock(m_cutMutex);
     m_cutAt = bytes;
-    m_cutPassOn = passOn;
+    m_cutHow = how;
     m_refuseAfterCut = refuseAfter;
     m_cut = false;
 }
@@ -180,18 +182,24 @@ void TcpRelay::loop()
                     p.close();
                     continue;
                 }
-                bool pass = true;
-                if (fromProgram) {
+                ssize_t pass = n;
+                {
                     std::lock_guard<std::mutex> lock(m_cutMutex);
-                    if (!m_cutAt.isEmpty() && QByteArray::fromRawData(buffer.data(), int(n)).contains(m_cutAt)) {
-                        pass = m_cutPassOn;
+                    const bool watchedSide = fromProgram == (m_cutHow != Cut::AfterServerBytes);
+                    const qsizetype at = m_cutAt.isEmpty() || !watchedSide
+                                             ? -1
+                                             : QByteArray::fromRawData(buffer.data(), int(n)).indexOf(m_cutAt);
+                    if (at >= 0) {
+                        pass = m_cutHow == Cut::BeforeProgramBytes ? 0
+                               : m_cutHow == Cut::AfterProgramBytes ? n
+                                                                    : ssize_t(at + m_cutAt.size());
                         cutNow = true;
                         m_cutAt.clear();
                         if (m_refuseAfterCut)
                             m_refuse = true;
                     }
                 }
-                if (pass && !writeAll(to, buffer.data(), n))
+                if (pass > 0 && !writeAll(to, buffer.data(), pass))
                     p.close();
                 if (cutNow)
                     break;
@@ -208,6 +216,16 @@ void TcpRelay::loop()
     }
     for (Pair& p : pairs)
         p.close();
+}
+
+std::unique_ptr<TcpRelay> relayTheAlias(TestDatabase& database, int statementTimeout)
+{
+    const int serverPort = database.fixture().port() > 0 ? database.fixture().port() : 5432;
+    auto relay = std::make_unique<TcpRelay>(database.fixture().hostName(), serverPort);
+    database.setAlias(QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    database.setAlias(QStringLiteral("Port"), relay->port());
+    database.setAlias(QStringLiteral("StatementTimeout"), statementTimeout);
+    return relay;
 }
 
 } // namespace testsupport

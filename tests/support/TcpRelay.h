@@ -7,6 +7,7 @@
 // refuse new connections, as a server that cannot be reached.
 
 #include <QByteArray>
+#include <memory>
 #include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
@@ -32,10 +33,15 @@ public:
     void freeze(int thawAfterMs = -1);
     // Passes on what waited, and goes on.
     void thaw();
-    // At the next bytes from the program that hold `bytes`: passes them on
-    // (or, with `passOn` false, drops them) and then closes every connection,
-    // both sides; connections made later are closed at once while `refuseAfter`.
-    void cutAt(const QByteArray& bytes, bool passOn, bool refuseAfter = false);
+    enum class Cut {
+        BeforeProgramBytes, // the program's bytes that hold them are dropped
+        AfterProgramBytes,  // ... passed on whole
+        AfterServerBytes,   // the server's bytes are passed on up to their end, the rest dropped
+    };
+    // At the next bytes that hold `bytes`, as `how` says, every connection is
+    // closed, both sides; connections made later are closed at once while
+    // `refuseAfter`.
+    void cutAt(const QByteArray& bytes, Cut how, bool refuseAfter = false);
     // Whether such a cut happened.
     bool hasCut() const { return m_cut; }
     // New connections are accepted again.
@@ -57,9 +63,15 @@ private:
     std::atomic<bool> m_cut{false};
     std::mutex m_cutMutex;
     QByteArray m_cutAt;
-    bool m_cutPassOn = true;
+    Cut m_cutHow = Cut::AfterProgramBytes;
     bool m_refuseAfterCut = false;
     std::thread m_thread;
 };
+
+class TestDatabase;
+
+// The alias of `database` (PostgreSQL) reached through a new relay, with the
+// given StatementTimeout; the next statement opens a session through it.
+std::unique_ptr<TcpRelay> relayTheAlias(TestDatabase& database, int statementTimeout);
 
 } // namespace testsupport
