@@ -106,6 +106,21 @@ void pressSave(EntryForm* f) { QTest::mouseClick(f->SaveBtn, Qt::LeftButton); }
 // A short limit on every wait for the server.
 constexpr int kStatementTimeout = 2;
 
+// The screen after a save: idle again, emptied, and the list of `listRows`
+// rows on the last line written.
+void checkScreenAfterSave(EntryForm* f, int listRows, const QString& lastLineWritten)
+{
+    QCOMPARE(f->mode(), QStringLiteral("1"));
+    QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
+    QVERIFY(f->edSerial->text().isEmpty());
+    for (LinePanel* p : f->panels)
+        QVERIFY(p->cr(Field::Cr_Amt)->text().isEmpty());
+    QCOMPARE(f->Query1->recordCount(), listRows);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), lastLineWritten);
+    QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
+}
+
 // The operator's voucher is still on the screen, unsaved.
 void checkVoucherKept(EntryForm* f)
 {
@@ -174,15 +189,7 @@ void TestVoucherSave::linesOneAndThree()
         {key + "*03*A006*02", number, "03", "02", "05", "2001", kDate, "00000", "A006", "40201001000", "상품매출", "", "",
          "", "0", "1234567"},
     }));
-    // Idle again, emptied, and the list on the last line written.
-    QCOMPARE(f->mode(), QStringLiteral("1"));
-    QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
-    QVERIFY(f->edSerial->text().isEmpty());
-    QVERIFY(f->panel(3)->cr(Field::Cr_Amt)->text().isEmpty());
-    QCOMPARE(f->Query1->recordCount(), 2);
-    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), number + QStringLiteral("03"));
-    QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
+    checkScreenAfterSave(f, 2, number + QStringLiteral("03"));
 
     // The next voucher of the date takes the next number.
     startVoucher(*screen.forms);
@@ -384,14 +391,7 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     if (outcome == QLatin1String("saved")) {
         QCOMPARE(screen.log.texts(), QStringList());
         QCOMPARE(voucherRows(screen.database), 4);
-        // Exactly the screen after a save.
-        QCOMPARE(f->mode(), QStringLiteral("1"));
-        QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
-        QVERIFY(f->edSerial->text().isEmpty());
-        QVERIFY(f->panel(1)->cr(Field::Cr_Amt)->text().isEmpty());
-        QCOMPARE(f->Query1->recordCount(), 2);
-        QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), number + QStringLiteral("02"));
+        checkScreenAfterSave(f, 2, number + QStringLiteral("02"));
         return;
     }
     QCOMPARE(screen.log.messages.size(), 1);
