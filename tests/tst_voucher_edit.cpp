@@ -14,6 +14,8 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTest>
 #include <functional>
 
@@ -122,6 +124,8 @@ private slots:
     void changeRewritesTheChosenPairOnly_data() { addDriverRows(); }
     void changeRewritesTheChosenPairOnly();
     void changeWhoseCommitWasAnsweredBeforeTheCut();
+    void writeWhoseAnswerWasLost_data();
+    void writeWhoseAnswerWasLost();
     void changeThatFindsNoRowsWritesNothing_data();
     void changeThatFindsNoRowsWritesNothing();
     void failedCheckOnADisabledLineKeepsTheFocus_data() { addDriverRows(); }
@@ -364,6 +368,53 @@ void TestVoucherEdit::changeWhoseCommitWasAnsweredBeforeTheCut()
     QCOMPARE(f->edSerial->text(), kFourLines);
     QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), kFourLines + QStringLiteral("03"));
     QCOMPARE(f->panel(3)->cr(Field::Ac_Text)->text(), QStringLiteral("changed debit"));
+}
+
+void TestVoucherEdit::writeWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("lastBytes"); // the program's bytes after which the connection is cut
+    QTest::newRow("change") << "수정" << QByteArray("COMMIT", 7);
+    QTest::newRow("delete") << "삭제" << QByteArray("   Delete");
+}
+
+// The connection is cut right after a change's COMMIT, or a delete, went out:
+// the server made it, and the operator hears that it may have been made and
+// may be made again, not that it failed.
+void TestVoucherEdit::writeWhoseAnswerWasLost()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, lastBytes);
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    Screen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    clickListRow(f, kThreeLines + QStringLiteral("02"));
+    const bool change = action == QStringLiteral("수정");
+    if (change) {
+        QLineEdit* text = f->panel(2)->cr(Field::Ac_Text);
+        text->setFocus();
+        text->selectAll();
+        typeText(QStringLiteral("changed debit"));
+    }
+    auto relay = relayTheAlias(screen.database, 5);
+    relay->cutAt(lastBytes, TcpRelay::Cut::AfterProgramBytes);
+    QTest::mouseClick(change ? f->SaveBtn : f->DeleteBtn, Qt::LeftButton);
+
+    QVERIFY2(relay->hasCut(), qPrintable(screen.log.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(screen.log.messages.size(), 1);
+    const QString text = screen.log.texts().at(0);
+    QVERIFY2(text.contains(QStringLiteral("확인하지 못했습니다")) && text.contains(QStringLiteral("다시 ") + action),
+             qPrintable(text));
+    // The server made it, once it has run what reached it.
+    const QString made = change ? QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                 " and Serial_Bun = '02' and Serial_CrDr = '01' and rtrim(Ac_Text) = 'changed debit'")
+                                : QStringLiteral("select 1 - count(*) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                 " and Serial_Bun = '02'");
+    QDeadlineTimer serverDone(10000);
+    while (screen.database.scalar(made.arg(kThreeLines)).toInt() != 1 && !serverDone.hasExpired())
+        QThread::msleep(20);
+    QCOMPARE(screen.database.scalar(made.arg(kThreeLines)).toInt(), 1);
 }
 
 void TestVoucherEdit::deleteLeavesTheOtherLines()

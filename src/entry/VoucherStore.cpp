@@ -147,6 +147,13 @@ QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVouche
     return number;
 }
 
+QString unconfirmedWriteText(const QString& action)
+{
+    return QStringLiteral("서버와의 연결이 끊겨 %1되었는지 확인하지 못했습니다.\n"
+                          "목록을 다시 조회해 확인하세요. 필요하면 다시 %1해도 됩니다.")
+        .arg(action);
+}
+
 bool changeLinePair(db::Query& querySql, const QString& dateText, const QString& number, const QString& lineText,
                     const VoucherRowValues& debit, const VoucherRowValues& credit)
 {
@@ -156,6 +163,10 @@ bool changeLinePair(db::Query& querySql, const QString& dateText, const QString&
         return false;
     if (updateRow(querySql, key + kCreditSide, credit) == 0)
         return false;
-    change.commit();
+    try {
+        change.commit();
+    } catch (const db::AnswerLost&) {
+        throw DbError(unconfirmedWriteText(QStringLiteral("수정")));
+    }
     return true;
 }

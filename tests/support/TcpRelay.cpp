@@ -65,6 +65,8 @@ bool writeAll(int fd, const char* data, ssize_t size)
 struct Pair {
     int program = -1;
     int server = -1;
+    // The last bytes seen each way, so that a text split between two reads is still found.
+    QByteArray tail[2];
     void close()
     {
         for (int* fd : {&server, &program}) {
@@ -186,13 +188,16 @@ void TcpRelay::loop()
                 {
                     std::lock_guard<std::mutex> lock(m_cutMutex);
                     const bool watchedSide = fromProgram == (m_cutHow != Cut::AfterServerBytes);
-                    const qsizetype at = m_cutAt.isEmpty() || !watchedSide
-                                             ? -1
-                                             : QByteArray::fromRawData(buffer.data(), int(n)).indexOf(m_cutAt);
+                    QByteArray& tail = p.tail[fromProgram ? 0 : 1];
+                    const QByteArray seen = tail + QByteArray::fromRawData(buffer.data(), int(n));
+                    const qsizetype at = m_cutAt.isEmpty() || !watchedSide ? -1 : seen.indexOf(m_cutAt);
+                    tail = seen.right(64);
                     if (at >= 0) {
+                        // Where the text ends in this read.
+                        const ssize_t end = ssize_t(at + m_cutAt.size() - (seen.size() - n));
                         pass = m_cutHow == Cut::BeforeProgramBytes ? 0
                                : m_cutHow == Cut::AfterProgramBytes ? n
-                                                                    : ssize_t(at + m_cutAt.size());
+                                                                    : end;
                         cutNow = true;
                         m_cutAt.clear();
                         if (m_refuseAfterCut)
