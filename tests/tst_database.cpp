@@ -64,6 +64,8 @@ private slots:
     void loginDialogAtStartUp();
     void unreachableServerIsAnError();
     void missingSqliteFileIsNotCreated();
+    void statementTimeoutSetting_data();
+    void statementTimeoutSetting();
     void setupToolSaysWhatItMade_data() { addDriverRows(); }
     void setupToolSaysWhatItMade();
     void portThatIsNoNumberIsRefused_data();
@@ -488,6 +490,51 @@ void TestDatabaseLayer::missingSqliteFileIsNotCreated()
     q.setSql({"select 1"});
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestDatabaseLayer::statementTimeoutSetting_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("idleInTransaction"); // the server's bound, or empty for a refused value
+    QTest::newRow("absent") << QVariant() << "30s";
+    QTest::newRow("7 seconds") << QVariant("7") << "7s";
+    QTest::newRow("blanks around") << QVariant(" 45 ") << "45s";
+    QTest::newRow("a day") << QVariant("86400") << "1d";
+    QTest::newRow("zero") << QVariant("0") << "";
+    QTest::newRow("negative") << QVariant("-5") << "";
+    QTest::newRow("not a number") << QVariant("30s") << "";
+    QTest::newRow("longer than a day") << QVariant("86401") << "";
+}
+
+// The alias's StatementTimeout: how long the program waits for the server,
+// and how long the server keeps a session idle inside a transaction. The
+// other session settings come with it.
+void TestDatabaseLayer::statementTimeoutSetting()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, idleInTransaction);
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    if (value.isValid())
+        database.setAlias(QStringLiteral("StatementTimeout"), value);
+    db::Query q(QStringLiteral("Query2"));
+    q.setSql({"select current_setting('idle_in_transaction_session_timeout') as idle,",
+              "current_setting('lock_timeout') as lock, current_setting('plan_cache_mode') as plans"});
+    if (idleInTransaction.isEmpty()) {
+        try {
+            q.open();
+            QFAIL("the value was taken");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("StatementTimeout")) && e.message().contains(database.configPath()),
+                     qPrintable(e.message()));
+        }
+        return;
+    }
+    q.open();
+    QCOMPARE(q.fieldAsString("idle"), idleInTransaction);
+    QCOMPARE(q.fieldAsString("lock"), QStringLiteral("10s"));
+    QCOMPARE(q.fieldAsString("plans"), QStringLiteral("force_custom_plan"));
 }
 
 void TestDatabaseLayer::setupToolSaysWhatItMade()

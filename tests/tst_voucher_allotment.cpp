@@ -12,6 +12,10 @@
 #include "platform/Errors.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -117,6 +121,8 @@ private slots:
     void failedSaveLeavesACleanSession_data();
     void failedSaveLeavesACleanSession();
     void sessionEndedDuringASave();
+    void frozenSaverLosesTheAllotment();
+    void sessionsEndedAtRandomDuringSaves();
 };
 
 void TestVoucherAllotment::nextNumber_data()
@@ -546,6 +552,108 @@ void TestVoucherAllotment::sessionEndedDuringASave()
     voucher.lines[1].debit.Ac_Text = QStringLiteral("kept");
     QCOMPARE(saveNewVoucher(queryMax, querySql, voucher), QStringLiteral("2001-05-30-00000001"));
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 4);
+}
+
+// A program frozen inside its save (it stops talking, its connection stays):
+// the server ends its session after the alias's statement timeout, so the
+// date's allotment does not stay held, and the others save.
+void TestVoucherAllotment::frozenSaverLosesTheAllotment()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    database.setAlias(QStringLiteral("StatementTimeout"), 1);
+    const QString date = QStringLiteral("2001-05-30");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    QProcess holder;
+    holder.setProcessEnvironment(env);
+    holder.start(QStringLiteral(ZOV_ALLOT_WORKER), {QStringLiteral("--hold"), date, QStringLiteral("120")});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    QVERIFY(!allotmentFree(database, date));
+
+    QDeadlineTimer deadline(15000);
+    while (!allotmentFree(database, date) && !deadline.hasExpired())
+        QThread::msleep(100);
+    QVERIFY2(allotmentFree(database, date), "the frozen program still holds the date's allotment");
+    QCOMPARE(holder.state(), QProcess::Running);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// The server ends the savers' sessions at random moments, many times over,
+// while four programs save on one date: every voucher the database holds was
+// reported saved (or, when not even the check of a lost answer reached the
+// server, reported as maybe saved under its number), and every voucher
+// reported saved is there whole.
+void TestVoucherAllotment::sessionsEndedAtRandomDuringSaves()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase database(QStringLiteral("QPSQL"));
+    const QString date = QStringLiteral("2001-05-30");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), database.configPath());
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int i = 0; i < 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(ZOV_ALLOT_WORKER), {QStringLiteral("--report"), date, QStringLiteral("150")});
+        QVERIFY(p->waitForStarted());
+        savers.push_back(std::move(p));
+    }
+    QSqlQuery end(database.fixture());
+    int ended = 0;
+    QDeadlineTimer deadline(240000);
+    auto running = [&] {
+        bool any = false;
+        for (auto& p : savers)
+            any = !p->waitForFinished(0) && p->state() != QProcess::NotRunning ? true : any;
+        return any;
+    };
+    while (running() && !deadline.hasExpired()) {
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 12));
+        QVERIFY2(end.exec(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid)) from"
+                                         " (select pid from pg_stat_activity where datname = current_database()"
+                                         " and pid <> pg_backend_pid() order by random() limit 1) s")),
+                 qPrintable(end.lastError().text()));
+        if (end.next())
+            ended += end.value(0).toInt();
+    }
+    QSet<QString> saved, maybe;
+    QStringList failures;
+    const QRegularExpression number(QStringLiteral("\\d{4}-\\d{2}-\\d{2}-\\d{8}"));
+    for (auto& p : savers) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished();
+            QFAIL("a saver did not finish");
+        }
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(QStringLiteral("saved ")))
+                saved.insert(text.mid(6));
+            else if (text.contains(QStringLiteral("저장되었을 수 있습니다")))
+                maybe.insert(number.match(text).captured());
+            else if (text.startsWith(QStringLiteral("failed ")))
+                failures << text;
+        }
+    }
+    qInfo("%d sessions ended: %d saves reported, %d maybe saved, %d failed", ended, int(saved.size()),
+          int(maybe.size()), int(failures.size()));
+    QVERIFY(ended > 0);
+    const QList<QStringList> stored = database.rows(QStringLiteral(
+        "select Serial_Zov, count(*) from Account_Zov_AA group by Serial_Zov order by Serial_Zov"));
+    QSet<QString> inDatabase;
+    for (const QStringList& row : stored) {
+        QVERIFY2(row.at(1) == QLatin1String("4"), qPrintable(row.join(QLatin1Char(' '))));
+        inDatabase.insert(row.at(0));
+        QVERIFY2(saved.contains(row.at(0)) || maybe.contains(row.at(0)),
+                 qPrintable(QStringLiteral("%1 is stored but was reported not saved").arg(row.at(0))));
+    }
+    for (const QString& n : saved)
+        QVERIFY2(inDatabase.contains(n), qPrintable(QStringLiteral("%1 was reported saved but is not stored").arg(n)));
 }
 
 QTEST_MAIN(TestVoucherAllotment)

@@ -2,6 +2,7 @@
 // the voucher list, changing its line pair and deleting it, on SQLite and
 // PostgreSQL.
 
+#include "TcpRelay.h"
 #include "TestSupport.h"
 
 #include "db/Query.h"
@@ -13,6 +14,8 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTest>
 #include <functional>
 
@@ -120,6 +123,9 @@ private slots:
     void emptyListWarns();
     void changeRewritesTheChosenPairOnly_data() { addDriverRows(); }
     void changeRewritesTheChosenPairOnly();
+    void changeWhoseCommitWasAnsweredBeforeTheCut();
+    void writeWhoseAnswerWasLost_data();
+    void writeWhoseAnswerWasLost();
     void changeThatFindsNoRowsWritesNothing_data();
     void changeThatFindsNoRowsWritesNothing();
     void failedCheckOnADisabledLineKeepsTheFocus_data() { addDriverRows(); }
@@ -329,6 +335,86 @@ void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
     QCOMPARE(screen.log.texts(), QStringList{QStringLiteral("1라인에 계정과목을 등록 하세요....")});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
     QCOMPARE(storedRows(screen.database, number), before);
+}
+
+// The server answers a change's COMMIT and the connection breaks before the
+// rest of its answer: the change is done, and the screen says so.
+void TestVoucherEdit::changeWhoseCommitWasAnsweredBeforeTheCut()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    Screen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    clickListRow(f, kFourLines + QStringLiteral("03"));
+    QLineEdit* text = f->panel(3)->cr(Field::Ac_Text);
+    text->setFocus();
+    text->selectAll();
+    typeText(QStringLiteral("changed debit"));
+    auto relay = relayTheAlias(screen.database, 5);
+    // The server's report of the COMMIT ("C", length, tag), the last word
+    // before the end of the answer.
+    relay->cutAt(QByteArray("C\0\0\0\x0b" "COMMIT", 12), TcpRelay::Cut::AfterServerBytes);
+    QTest::mouseClick(f->SaveBtn, Qt::LeftButton);
+
+    QVERIFY(relay->hasCut());
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(screen.database.scalar(QStringLiteral("select rtrim(Ac_Text) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                   " and Serial_Bun = '03' and Serial_CrDr = '01'")
+                                        .arg(kFourLines))
+                 .toString(),
+             QStringLiteral("changed debit"));
+    // Shown again as written, the list on the changed line.
+    QCOMPARE(f->mode(), QStringLiteral("2"));
+    QCOMPARE(f->edSerial->text(), kFourLines);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), kFourLines + QStringLiteral("03"));
+    QCOMPARE(f->panel(3)->cr(Field::Ac_Text)->text(), QStringLiteral("changed debit"));
+}
+
+void TestVoucherEdit::writeWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("lastBytes"); // the program's bytes after which the connection is cut
+    QTest::newRow("change") << "수정" << QByteArray("COMMIT", 7);
+    QTest::newRow("delete") << "삭제" << QByteArray("   Delete");
+}
+
+// The connection is cut right after a change's COMMIT, or a delete, went out:
+// the server made it, and the operator hears that it may have been made and
+// may be made again, not that it failed.
+void TestVoucherEdit::writeWhoseAnswerWasLost()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, lastBytes);
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    Screen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    clickListRow(f, kThreeLines + QStringLiteral("02"));
+    const bool change = action == QStringLiteral("수정");
+    if (change) {
+        QLineEdit* text = f->panel(2)->cr(Field::Ac_Text);
+        text->setFocus();
+        text->selectAll();
+        typeText(QStringLiteral("changed debit"));
+    }
+    auto relay = relayTheAlias(screen.database, 5);
+    relay->cutAt(lastBytes, TcpRelay::Cut::AfterProgramBytes);
+    QTest::mouseClick(change ? f->SaveBtn : f->DeleteBtn, Qt::LeftButton);
+
+    QVERIFY2(relay->hasCut(), qPrintable(screen.log.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(screen.log.messages.size(), 1);
+    const QString text = screen.log.texts().at(0);
+    QVERIFY2(text.contains(QStringLiteral("확인하지 못했습니다")) && text.contains(QStringLiteral("다시 ") + action),
+             qPrintable(text));
+    // The server made it, once it has run what reached it.
+    const QString made = change ? QStringLiteral("select count(*) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                 " and Serial_Bun = '02' and Serial_CrDr = '01' and rtrim(Ac_Text) = 'changed debit'")
+                                : QStringLiteral("select 1 - count(*) from Account_Zov_AA where Serial_Zov = '%1'"
+                                                 " and Serial_Bun = '02'");
+    QDeadlineTimer serverDone(10000);
+    while (screen.database.scalar(made.arg(kThreeLines)).toInt() != 1 && !serverDone.hasExpired())
+        QThread::msleep(20);
+    QCOMPARE(screen.database.scalar(made.arg(kThreeLines)).toInt(), 1);
 }
 
 void TestVoucherEdit::deleteLeavesTheOtherLines()

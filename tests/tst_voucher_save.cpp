@@ -2,8 +2,10 @@
 // messages and focus, the rows written, the list afterwards, and what a
 // failure leaves behind (nothing) on SQLite and PostgreSQL.
 
+#include "TcpRelay.h"
 #include "TestSupport.h"
 
+#include "db/Database.h"
 #include "db/Query.h"
 #include "entry/EntryForm.h"
 #include "entry/Program.h"
@@ -13,6 +15,8 @@
 #include "profiles/Profile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlField>
@@ -102,6 +106,33 @@ int voucherRows(TestDatabase& database)
 
 void pressSave(EntryForm* f) { QTest::mouseClick(f->SaveBtn, Qt::LeftButton); }
 
+// A short limit on every wait for the server.
+constexpr int kStatementTimeout = 2;
+
+// The screen after a save: idle again, emptied, and the list of `listRows`
+// rows on the last line written.
+void checkScreenAfterSave(EntryForm* f, int listRows, const QString& lastLineWritten)
+{
+    QCOMPARE(f->mode(), QStringLiteral("1"));
+    QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
+    QVERIFY(f->edSerial->text().isEmpty());
+    for (LinePanel* p : f->panels)
+        QVERIFY(p->cr(Field::Cr_Amt)->text().isEmpty());
+    QCOMPARE(f->Query1->recordCount(), listRows);
+    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), lastLineWritten);
+    QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
+}
+
+// The operator's voucher is still on the screen, unsaved.
+void checkVoucherKept(EntryForm* f)
+{
+    QCOMPARE(f->mode(), QStringLiteral("3"));
+    QVERIFY(f->edSerial->text().isEmpty());
+    QVERIFY(!f->panel(1)->cr(Field::Cr_Amt)->text().isEmpty());
+    QCOMPARE(hintOf(f->panel(1)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
+}
+
 // The demo database on one server, changed by `prepare`, and a new voucher
 // started on it with its first account chosen.
 struct NewVoucherScreen : FormsOnDatabase {
@@ -129,6 +160,9 @@ private slots:
     void emptyFieldsAreStoredAsEmptyTexts();
     void refusedAmountStopsTheSaveWithOneBox_data() { addDriverRows(); }
     void refusedAmountStopsTheSaveWithOneBox();
+    void lostCommitAnswerIsSettled_data();
+    void lostCommitAnswerIsSettled();
+    void silentServerMakesTheSaveGiveUp();
 };
 
 void TestVoucherSave::linesOneAndThree()
@@ -162,15 +196,7 @@ void TestVoucherSave::linesOneAndThree()
         {key + "*03*A006*02", number, "03", "02", "05", "2001", kDate, "00000", "A006", "40201001000", "상품매출", "", "",
          "", "0", "1234567"},
     }));
-    // Idle again, emptied, and the list on the last line written.
-    QCOMPARE(f->mode(), QStringLiteral("1"));
-    QVERIFY(f->InsertBtn->isEnabled() && !f->SaveBtn->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->InsertBtn));
-    QVERIFY(f->edSerial->text().isEmpty());
-    QVERIFY(f->panel(3)->cr(Field::Cr_Amt)->text().isEmpty());
-    QCOMPARE(f->Query1->recordCount(), 2);
-    QCOMPARE(f->Query1->fieldAsString(QStringLiteral("serial_ttt")), number + QStringLiteral("03"));
-    QCOMPARE(f->DBGrid1->currentIndex().row(), f->Query1->recNo());
+    checkScreenAfterSave(f, 2, number + QStringLiteral("03"));
 
     // The next voucher of the date takes the next number.
     startVoucher(*screen.forms);
@@ -392,6 +418,108 @@ void TestVoucherSave::refusedAmountStopsTheSaveWithOneBox()
     // The amount's exit ran as the focus moved to the save button.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->SaveBtn));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestVoucherSave::lostCommitAnswerIsSettled_data()
+{
+    QTest::addColumn<bool>("commitPassed");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("cut right after the COMMIT went out") << true << true << "saved";
+    QTest::newRow("cut right before the COMMIT went out") << false << true << "not saved";
+    QTest::newRow("cut after the COMMIT, server unreachable") << true << false << "unknown";
+}
+
+// The connection is cut while the program waits for the answer to its COMMIT:
+// the save is settled on a new connection before the operator is told, and
+// the screen is the one after a save or after a failed save, as the database
+// says. Only when the server cannot be reached does the operator hear that the
+// voucher may have been saved.
+void TestVoucherSave::lostCommitAnswerIsSettled()
+{
+    QFETCH(bool, commitPassed);
+    QFETCH(bool, reachable);
+    QFETCH(QString, outcome);
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    NewVoucherScreen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("700"));
+    fillLine(f, 2, QStringLiteral("300"));
+    auto relay = relayTheAlias(screen.database, kStatementTimeout);
+    // A new session sends the COMMIT's text (NUL-ended) with its first save.
+    relay->cutAt(QByteArray("COMMIT", 7), commitPassed ? TcpRelay::Cut::AfterProgramBytes : TcpRelay::Cut::BeforeProgramBytes,
+                 !reachable);
+    pressSave(f);
+    QVERIFY(relay->hasCut());
+    const QString number = kDate + QStringLiteral("-00000001");
+
+    if (outcome == QLatin1String("saved")) {
+        QCOMPARE(screen.log.texts(), QStringList());
+        QCOMPARE(voucherRows(screen.database), 4);
+        checkScreenAfterSave(f, 2, number + QStringLiteral("02"));
+        return;
+    }
+    QCOMPARE(screen.log.messages.size(), 1);
+    QCOMPARE(screen.log.messages.at(0).first, msg::Kind::Error);
+    const QString text = screen.log.texts().at(0);
+    checkVoucherKept(f);
+    if (outcome == QLatin1String("unknown")) {
+        // It was saved; the message says it may have been, and under which number.
+        QVERIFY2(text.contains(QStringLiteral("저장되었을 수 있습니다")) && text.contains(number), qPrintable(text));
+        // Once the server has run what reached it.
+        QDeadlineTimer serverDone(10000);
+        while (voucherRows(screen.database) != 4 && !serverDone.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(voucherRows(screen.database), 4);
+        return;
+    }
+    QVERIFY2(text.contains(QStringLiteral("저장하지 못했습니다")), qPrintable(text));
+    QCOMPARE(voucherRows(screen.database), 0);
+    // Saved again, the voucher takes the number the failure left free.
+    screen.log.clear();
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(screen.database.rows(QStringLiteral("select distinct Serial_Zov from Account_Zov_AA where Date_Day = '%1'").arg(kDate)),
+             QList<QStringList>{{number}});
+    QCOMPARE(voucherRows(screen.database), 4);
+}
+
+// The server stops answering while the program has its session open: the save
+// gives up after the alias's limit with a message, writes nothing, and works
+// on a new session once the server answers again.
+void TestVoucherSave::silentServerMakesTheSaveGiveUp()
+{
+    if (!drivers().contains(QStringLiteral("QPSQL")))
+        QSKIP("needs the PostgreSQL test server");
+    NewVoucherScreen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("700"));
+    auto relay = relayTheAlias(screen.database, kStatementTimeout);
+    // The list of the date is shown again: the program's session is open.
+    f->pQuery();
+    QCOMPARE(screen.log.texts(), QStringList());
+    // Frozen for longer than any bound the program should keep; a program
+    // that waits on regardless would save once it thaws.
+    relay->freeze(30000);
+    QElapsedTimer waited;
+    waited.start();
+    pressSave(f);
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= kStatementTimeout * 1000 - 50 && ms < 15000, qPrintable(QString::number(ms)));
+    QCOMPARE(screen.log.messages.size(), 1);
+    const QString text = screen.log.texts().at(0);
+    QVERIFY2(text.contains(QStringLiteral("%1초 동안 응답하지 않아").arg(kStatementTimeout))
+                 && text.contains(QStringLiteral("저장되지 않았습니다")),
+             qPrintable(text));
+    checkVoucherKept(f);
+    relay->thaw();
+    QCOMPARE(voucherRows(screen.database), 0);
+
+    screen.log.clear();
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 2);
 }
 
 QTEST_MAIN(TestVoucherSave)

@@ -4,11 +4,14 @@
 //
 //   voucher_allot_worker DATE COUNT [BRANCH] [FORM_KIND]
 //   voucher_allot_worker --hold DATE SECONDS
+//   voucher_allot_worker --report DATE COUNT
 //
 // The alias comes from ZOV_ACCOUNT_CONFIG. Exit code 0 when every voucher was
 // written; otherwise the error goes to stderr and the exit code is 1. A
 // holding worker prints "held" once it holds the allotment, then sleeps and
-// ends without committing.
+// ends without committing. A reporting worker goes on after a failed save and
+// prints one line per save, as the operator would be told: "saved NUMBER" or
+// "failed MESSAGE" (on one line).
 
 #include "db/AllotmentTransaction.h"
 #include "db/Query.h"
@@ -47,6 +50,33 @@ int hold(const QString& date, int seconds)
 
 } // namespace
 
+NewVoucher voucherOfTwoLines(const QString& date, int i)
+{
+    const double amount = 1000.0 + i;
+    return NewVoucher{date, QStringLiteral("00000"), QStringLiteral("A006"),
+                      {
+                          {QStringLiteral("01"), row(QStringLiteral("1010100"), QStringLiteral("현금"), amount, 0),
+                           row(QStringLiteral("2010100"), QStringLiteral("외상매입금"), 0, amount)},
+                          {QStringLiteral("02"), row(QStringLiteral("1010200"), QStringLiteral("보통예금"), amount, 0),
+                           row(QStringLiteral("4010100"), QStringLiteral("상품매출"), 0, amount)},
+                      }};
+}
+
+int report(const QString& date, int count)
+{
+    db::Query queryMax(QStringLiteral("Query_Max"));
+    db::Query querySql(QStringLiteral("Query_Sql"));
+    for (int i = 0; i < count; ++i) {
+        try {
+            std::printf("saved %s\n", qPrintable(saveNewVoucher(queryMax, querySql, voucherOfTwoLines(date, i))));
+        } catch (const ZovError& e) {
+            std::printf("failed %s\n", e.message().simplified().toUtf8().constData());
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -54,25 +84,19 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 4 && args.at(1) == QLatin1String("--hold"))
             return hold(args.at(2), args.at(3).toInt());
+        if (args.size() == 4 && args.at(1) == QLatin1String("--report"))
+            return report(args.at(2), args.at(3).toInt());
         if (args.size() < 3) {
             std::fprintf(stderr, "usage: %s DATE COUNT [BRANCH] [FORM_KIND] | --hold DATE SECONDS\n", argv[0]);
             return 2;
         }
-        NewVoucher voucher;
-        voucher.dateText = args.at(1);
         const int count = args.at(2).toInt();
-        voucher.branchCode = args.size() > 3 ? args.at(3) : QStringLiteral("00000");
-        voucher.formKind = args.size() > 4 ? args.at(4) : QStringLiteral("A006");
         db::Query queryMax(QStringLiteral("Query_Max"));
         db::Query querySql(QStringLiteral("Query_Sql"));
         for (int i = 0; i < count; ++i) {
-            const double amount = 1000.0 + i;
-            voucher.lines = {
-                {QStringLiteral("01"), row(QStringLiteral("1010100"), QStringLiteral("현금"), amount, 0),
-                 row(QStringLiteral("2010100"), QStringLiteral("외상매입금"), 0, amount)},
-                {QStringLiteral("02"), row(QStringLiteral("1010200"), QStringLiteral("보통예금"), amount, 0),
-                 row(QStringLiteral("4010100"), QStringLiteral("상품매출"), 0, amount)},
-            };
+            NewVoucher voucher = voucherOfTwoLines(args.at(1), i);
+            voucher.branchCode = args.size() > 3 ? args.at(3) : QStringLiteral("00000");
+            voucher.formKind = args.size() > 4 ? args.at(4) : QStringLiteral("A006");
             saveNewVoucher(queryMax, querySql, voucher);
             // An operator never saves back to back; the pause lets the other
             // instances in between, as on a busy day.

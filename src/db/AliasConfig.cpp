@@ -59,6 +59,16 @@ AliasConfig AliasConfig::load()
     c.port = portSetting(s.value(QStringLiteral("Port")).toString(), path);
     c.user = s.value(QStringLiteral("User")).toString();
     c.loginPrompt = s.value(QStringLiteral("Login"), false).toBool();
+    const QString timeout = s.value(QStringLiteral("StatementTimeout")).toString().trimmed();
+    if (!timeout.isEmpty()) {
+        bool isNumber = false;
+        c.statementTimeout = timeout.toInt(&isNumber);
+        if (!isNumber || c.statementTimeout < 1 || c.statementTimeout > kMaxStatementTimeout)
+            throw DbError(QStringLiteral("별칭 설정 %1의 StatementTimeout '%2'이(가) 올바르지 않습니다. "
+                                         "1부터 %3까지의 초 수를 쓰세요.")
+                              .arg(path, timeout)
+                              .arg(kMaxStatementTimeout));
+    }
     if (c.driver == QLatin1String("QSQLITE") && c.database.isEmpty())
         c.database = defaultSqlitePath();
     return c;

@@ -10,6 +10,7 @@
 //   Port=5432
 //   User=clerk
 //   Login=true            ; ask user name and password at the first statement
+//   StatementTimeout=30   ; seconds to wait for the server's answer (PostgreSQL)
 //
 // No file at all means the embedded default: a SQLite file in the user's data
 // folder. A password is never part of the configuration.
@@ -18,6 +19,9 @@
 
 namespace db {
 
+// A day: the longest wait the setting takes.
+constexpr int kMaxStatementTimeout = 86400;
+
 struct AliasConfig {
     QString driver = QStringLiteral("QSQLITE");
     QString database;
@@ -25,6 +29,10 @@ struct AliasConfig {
     int port = 0;
     QString user;
     bool loginPrompt = false;
+    // How long a statement may wait for the server's answer before the
+    // program gives up on the session; also how long the server keeps a
+    // session that stays idle inside a transaction.
+    int statementTimeout = 30;
 
     static QString configPath();
     static QString defaultSqlitePath();

@@ -85,7 +85,7 @@ void Transaction::rollback() noexcept
             prepared::settle(connection);
         } catch (const DbError&) {
         }
-        connection.rollback();
+        prepared::rollback(connection);
         // What a failed statement left prepared can go now.
         prepared::releaseDiscarded(connection);
     } catch (...) {

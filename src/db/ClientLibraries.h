@@ -14,7 +14,8 @@
     X(PQresultErrorMessage) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQnfields) X(PQfname) \
     X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)  \
     X(PQcmdStatus) X(PQsendPrepare) X(PQsendQueryPrepared) X(PQenterPipelineMode) X(PQexitPipelineMode)  \
-    X(PQpipelineSync)
+    X(PQpipelineSync) X(PQsocket) X(PQconsumeInput) X(PQisBusy) X(PQflush) X(PQsetnonblocking) \
+    X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQueryParams)
 
 #define ZOV_SQLITE_FUNCTIONS(X)                                                                          \
     X(sqlite3_prepare16_v2) X(sqlite3_errmsg) X(sqlite3_finalize) X(sqlite3_bind_parameter_index)        \

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace db {
 namespace {
@@ -27,6 +26,12 @@ Dialect& currentDialect()
 {
     static Dialect d = Dialect::SQLite;
     return d;
+}
+
+int& currentStatementTimeout()
+{
+    static int seconds = AliasConfig().statementTimeout;
+    return seconds;
 }
 
 QSqlDatabase openConnection()
@@ -67,8 +72,28 @@ QSqlDatabase openConnection()
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitSeconds * 1000));
     } else {
         currentDialect() = Dialect::PostgreSQL;
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The session's settings go with the connection request, so opening
+        // waits on no statement of its own:
+        // - a frozen or half-dead instance holding a lock would otherwise keep
+        //   every other writer waiting forever (SQLite has its busy timeout);
+        // - a program that stops inside a save must not hold the date's
+        //   allotment forever: the server ends a session left idle inside a
+        //   transaction after as long as the program waits for the server;
+        // - statements stay prepared on the session; a plan made once for any
+        //   value is blind to the '%...%' pattern of the voucher list and the
+        //   lookups (half again slower on the list here): plan every run for
+        //   its values, as a statement prepared afresh each time was.
+        // A server host that vanishes leaves what was sent unacknowledged:
+        // tcp_user_timeout ends such a connection also inside the driver's own
+        // calls, whose socket waits are not ours.
+        d.setConnectOptions(QStringLiteral("connect_timeout=10;tcp_user_timeout=%1;"
+                                           "options='-c lock_timeout=%2s -c idle_in_transaction_session_timeout=%3s"
+                                           " -c plan_cache_mode=force_custom_plan'")
+                                .arg(c.statementTimeout * 1000)
+                                .arg(kLockWaitSeconds)
+                                .arg(c.statementTimeout));
     }
+    currentStatementTimeout() = c.statementTimeout;
     const bool ok = d.open();
     // The password is not kept beyond the open connection.
     password.fill(QLatin1Char(' '));
@@ -83,18 +108,6 @@ QSqlDatabase openConnection()
     } catch (const DbError&) {
         d.close();
         throw;
-    }
-    if (currentDialect() == Dialect::PostgreSQL) {
-        // A frozen or half-dead instance holding a lock would otherwise keep
-        // every other writer waiting forever; SQLite has its busy timeout.
-        // Statements stay prepared on the session; a plan made once for any
-        // value is blind to the '%...%' pattern of the voucher list and the
-        // lookups (half again slower on the list here): plan every run for
-        // its values, as a statement prepared afresh each time was.
-        QSqlQuery q(d);
-        if (!q.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kLockWaitSeconds)) ||
-            !q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan")))
-            throw DbError(errorText(q.lastError()));
     }
     return d;
 }
@@ -157,6 +170,8 @@ QSqlDatabase Database::connection()
     atHand = openConnection();
     return atHand;
 }
+
+int Database::statementTimeout() { return currentStatementTimeout(); }
 
 Dialect Database::dialect()
 {

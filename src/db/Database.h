@@ -21,6 +21,9 @@ public:
     static QSqlDatabase connection();
     static Dialect dialect();
     static bool isOpen();
+    // Seconds a statement waits for the server's answer (the alias's
+    // StatementTimeout, read when the connection opened).
+    static int statementTimeout();
     // Closes and forgets the connection; the next statement reads the alias again.
     static void reset();
 

@@ -7,10 +7,17 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -214,7 +221,7 @@ public:
     }
     ~SqlitePrepared() override { client::sqlite().sqlite3_finalize(m_stmt); }
 
-    Result run(const QVariantList& values) override
+    Result run(const QVariantList& values)
     {
         const auto& api = client::sqlite();
         // Texts are bound without a copy; `values` outlives the run.
@@ -407,6 +414,152 @@ Result takeResult(PGconn* pg, PGresult* res)
     return r;
 }
 
+// ---- waiting for the server, bounded --------------------------------------------
+
+// The moment the server's answer must have come by.
+QDeadlineTimer answerDeadline() { return QDeadlineTimer(qint64(Database::statementTimeout()) * 1000); }
+
+// Waits until the session's socket is ready for `events`; false when the
+// deadline passed first.
+bool waitForSocket(PGconn* pg, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd p{client::pq().PQsocket(pg), events, 0};
+        const qint64 left = std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX);
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            return true;  // libpq's next read reports the trouble
+    }
+}
+
+// The server did not answer in time. A cancel asks it to stop the statement;
+// it goes from a thread of its own, since a frozen server never answers that
+// either. The socket is then closed under libpq, which sees the session as
+// lost, so the driver's connection is reopened at the next statement.
+void dropSession(PGconn* pg)
+{
+    const auto& api = client::pq();
+    if (PGcancel* cancel = api.PQgetCancel(pg)) {
+        std::thread([cancel, api = &api] {
+            char reason[256];
+            api->PQcancel(cancel, reason, sizeof reason);
+            api->PQfreeCancel(cancel);
+        }).detach();
+    }
+    ::shutdown(api.PQsocket(pg), SHUT_RDWR);
+    // Reads on to the end the shutdown made.
+    for (int i = 0; i < 1000 && api.PQstatus(pg) != CONNECTION_BAD; ++i)
+        api.PQconsumeInput(pg);
+}
+
+enum class Waited { Done, TimedOut };
+
+// Sends everything libpq holds for the server (the session is non-blocking).
+// A lost connection is Done: libpq reports it with the next result.
+Waited flushAll(PGconn* pg, const QDeadlineTimer& deadline)
+{
+    const auto& api = client::pq();
+    int pending;
+    while ((pending = api.PQflush(pg)) == 1) {
+        if (!waitForSocket(pg, POLLIN | POLLOUT, deadline)) {
+            dropSession(pg);
+            return Waited::TimedOut;
+        }
+        // A server that answers while it still reads must be read from.
+        if (api.PQconsumeInput(pg) == 0)
+            break;
+    }
+    return Waited::Done;
+}
+
+// Waits until libpq holds the next result, so that PQgetResult does not block.
+Waited awaitResult(PGconn* pg, const QDeadlineTimer& deadline)
+{
+    const auto& api = client::pq();
+    while (api.PQstatus(pg) != CONNECTION_BAD && api.PQisBusy(pg)) {
+        if (!waitForSocket(pg, POLLIN, deadline)) {
+            dropSession(pg);
+            return Waited::TimedOut;
+        }
+        if (api.PQconsumeInput(pg) == 0)
+            break;
+    }
+    return Waited::Done;
+}
+
+// Runs a statement that is not prepared and whose answer only ends it
+// (DEALLOCATE, ROLLBACK); false when the server refused it, the session is
+// lost or the server did not answer in time.
+bool execBounded(PGconn* pg, const char* sql)
+{
+    const auto& api = client::pq();
+    if (api.PQstatus(pg) == CONNECTION_BAD || api.PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        return false;
+    const QDeadlineTimer deadline = answerDeadline();
+    if (flushAll(pg, deadline) == Waited::TimedOut)
+        return false;
+    bool ok = true;
+    for (;;) {
+        if (awaitResult(pg, deadline) == Waited::TimedOut)
+            return false;
+        PGresult* res = api.PQgetResult(pg);
+        if (!res)
+            break;
+        ok = ok && api.PQresultStatus(res) == PGRES_COMMAND_OK;
+        api.PQclear(res);
+    }
+    return ok && api.PQstatus(pg) != CONNECTION_BAD;
+}
+
+QString noAnswerText();
+
+// Sends one command outside a pipeline and reads its answer within the
+// statement limit. A DbError with the server's reason when it refused the
+// command; AnswerLost when the answer did not come (the session was lost or
+// the server did not answer in time), so the server may have run it.
+template <typename SendCommand>
+Result exchangeAtOnce(PGconn* pg, SendCommand sendCommand)
+{
+    const auto& api = client::pq();
+    if (!sendCommand())
+        throw DbError(pgError(pg, nullptr));
+    const QDeadlineTimer deadline = answerDeadline();
+    if (flushAll(pg, deadline) == Waited::TimedOut)
+        throw AnswerLost(noAnswerText());
+    PGresult* answer = nullptr;
+    for (;;) {
+        if (awaitResult(pg, deadline) == Waited::TimedOut) {
+            api.PQclear(answer);
+            throw AnswerLost(noAnswerText());
+        }
+        PGresult* res = api.PQgetResult(pg);
+        if (!res)
+            break;
+        api.PQclear(answer);
+        answer = res;
+    }
+    const bool refused = answer && api.PQresultErrorField(answer, PG_DIAG_SQLSTATE) != nullptr;
+    if (!refused && api.PQstatus(pg) == CONNECTION_BAD) {
+        const QString reason = pgError(pg, answer);
+        api.PQclear(answer);
+        throw AnswerLost(reason);
+    }
+    if (!answer)
+        throw AnswerLost(pgError(pg, nullptr));
+    return takeResult(pg, answer);
+}
+
+QString noAnswerText()
+{
+    return QStringLiteral("데이터베이스 서버가 %1초 동안 응답하지 않아 연결을 끊었습니다.\n"
+                          "다음 작업은 새 연결로 합니다.")
+        .arg(Database::statementTimeout());
+}
+
 class PgPrepared : public Prepared {
 public:
     // Prepared on the server by the first run, or sent ahead of it in a pipeline.
@@ -419,22 +572,22 @@ public:
     {
         if (!m_pg || !m_onServer)
             return;
-        client::pq().PQclear(client::pq().PQexec(m_pg, ("DEALLOCATE " + m_name).constData()));
+        execBounded(m_pg, ("DEALLOCATE " + m_name).constData());
     }
     void sessionGone() override { m_pg = nullptr; }
 
+    // A libpq without pipelines: one command at a time, each answered before
+    // the next goes out.
     Result run(const QVariantList& values) override
     {
         if (!m_onServer) {
-            PGresult* res = client::pq().PQprepare(m_pg, m_name.constData(), m_sql.constData(), int(m_occurrences.size()), nullptr);
-            takeResult(m_pg, res);
-            m_onServer = true;
+            exchangeAtOnce(m_pg, [&] { return sendPrepare(); });
+            prepareAnswered(true);
         }
-        const PgParameters p(values, m_occurrences);
-        return takeResult(m_pg, client::pq().PQexecPrepared(m_pg, m_name.constData(), p.count(), p.pointers(), nullptr, nullptr, 0));
+        return exchangeAtOnce(m_pg, [&] { return sendRun(values); });
     }
 
-    // In a pipeline: the server's preparation, once, ahead of the first run.
+    // Runs go in a pipeline: the server's preparation, once, ahead of the first run.
     bool needsPrepare() const { return !m_onServer && !m_prepareSent; }
     bool sendPrepare()
     {
@@ -537,9 +690,12 @@ bool inFailedTransaction(const QSqlDatabase& connection)
     // but not the server's end of the answer, and the session's state shows
     // as "active" until someone does; the driver would drop the rest before
     // its next statement anyway.
-    if (client::pq().PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
-        while (PGresult* rest = client::pq().PQgetResult(pg))
-            client::pq().PQclear(rest);
+    const QDeadlineTimer deadline = answerDeadline();
+    while (client::pq().PQtransactionStatus(pg) == PQTRANS_ACTIVE && awaitResult(pg, deadline) == Waited::Done) {
+        PGresult* rest = client::pq().PQgetResult(pg);
+        if (!rest)
+            break;
+        client::pq().PQclear(rest);
     }
     const PGTransactionStatusType status = client::pq().PQtransactionStatus(pg);
     return status != PQTRANS_IDLE && status != PQTRANS_INTRANS;
@@ -587,21 +743,34 @@ std::shared_ptr<Prepared> statement(QSqlDatabase& connection, const std::shared_
 }
 
 // Ends the pipeline: reads every answer sent, leaves pipeline mode, and
-// returns the last statement's result; a DbError with the first failure (the
-// statements after a failed one were skipped by the server).
+// returns the last statement's result. A DbError with the first failure the
+// server reported (it skipped the statements after a failed one); AnswerLost
+// when the answers stopped short of the last one without such a failure (the
+// connection was lost, or the server did not answer in time).
 Result readPipeline(PGconn* pg, Cache& c)
 {
     const auto& api = client::pq();
     const std::vector<Cache::Sent> sent = std::move(c.sent);
     c.sent.clear();
+    const QDeadlineTimer deadline = answerDeadline();
     QString failure;
+    // A failure with the server's own code: a statement it refused. libpq's
+    // report of a lost connection carries none.
+    bool refused = false;
+    size_t failedItem = 0;
     Result last;
+    bool lastAnswered = false;
     bool ended = false;
-    if (api.PQpipelineSync(pg) == 1) {
+    bool timedOut = false;
+    if (api.PQpipelineSync(pg) == 1 && !(timedOut = flushAll(pg, deadline) == Waited::TimedOut)) {
         // Each statement's answer is its result followed by a null; the
         // pipeline ends with its sync.
         size_t item = 0;
         while (item <= sent.size()) {
+            if (awaitResult(pg, deadline) == Waited::TimedOut) {
+                timedOut = true;
+                break;
+            }
             PGresult* res = api.PQgetResult(pg);
             if (!res) {
                 if (api.PQstatus(pg) == CONNECTION_BAD)
@@ -616,23 +785,37 @@ Result readPipeline(PGconn* pg, Cache& c)
                 break;
             }
             const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-            if (!ok && status != PGRES_PIPELINE_ABORTED && failure.isEmpty())
+            if (!ok && status != PGRES_PIPELINE_ABORTED && failure.isEmpty()) {
                 failure = pgError(pg, res);
+                refused = api.PQresultErrorField(res, PG_DIAG_SQLSTATE) != nullptr;
+                failedItem = item;
+            }
             if (item < sent.size() && sent[item].isPrepare)
                 sent[item].statement->prepareAnswered(ok);
             if (ok && item + 1 == sent.size()) {
                 last = takeResult(pg, res);
+                lastAnswered = true;
                 continue;
             }
             api.PQclear(res);
         }
     }
-    if (!ended && failure.isEmpty())
-        failure = pgError(pg, nullptr);
     api.PQexitPipelineMode(pg);
-    if (!failure.isEmpty())
+    if (ended && failure.isEmpty())
+        return last;
+    // The transaction is permanent once the server answered its COMMIT, even
+    // when the connection fails before the pipeline's end.
+    if (lastAnswered && last.command == "COMMIT")
+        return last;
+    // The server reported a failure and ran nothing after it: what the server
+    // ended on (a statement refused, a session ended by the server) stops
+    // there. A failure of the last statement itself counts only while the
+    // session goes on; one that ends the session may come after its work.
+    if (ended || (refused && failedItem + 1 < sent.size()))
         throw DbError(failure);
-    return last;
+    if (timedOut)
+        throw AnswerLost(noAnswerText());
+    throw AnswerLost(failure.isEmpty() ? pgError(pg, nullptr) : failure);
 }
 
 } // namespace
@@ -651,6 +834,8 @@ void adopt(QSqlDatabase& connection)
         const QString problem = client::bindPq(*connection.driver());
         if (!problem.isEmpty())
             throw DbError(QStringLiteral("PostgreSQL 클라이언트 라이브러리(libpq)를 확인할 수 없어 연결하지 않습니다: %1.").arg(problem));
+        // Sending never blocks: every wait is on the socket, bounded.
+        client::pq().PQsetnonblocking(pgConnection(connection), 1);
     } else if (sqliteConnection(connection)) {
         c.throughQt = !client::bindSqlite(*connection.driver()).isEmpty();
     }
@@ -666,8 +851,9 @@ bool throughClientLibrary(const QSqlDatabase& connection)
 
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values)
 {
-    if (!cache().sent.empty()) {
-        // Its answer comes after those of the statements sent before it.
+    if (pgConnection(connection) && client::pq().hasPipeline()) {
+        // A pipeline of its own, or the end of the one under way: its answer
+        // comes after those of the statements sent before it.
         send(connection, text, values);
         return settle(connection);
     }
@@ -747,6 +933,17 @@ void discardAfterFailure(QSqlDatabase& connection)
         releaseDiscarded(connection);
 }
 
+void rollback(QSqlDatabase& connection)
+{
+    PGconn* pg = pgConnection(connection);
+    if (!pg) {
+        connection.rollback();
+        return;
+    }
+    if (client::pq().PQstatus(pg) != CONNECTION_BAD)
+        execBounded(pg, "ROLLBACK");
+}
+
 void releaseDiscarded(QSqlDatabase& connection)
 {
     Cache& c = cache();
@@ -767,7 +964,7 @@ void closing(QSqlDatabase& connection)
         // Its failure ends with the session.
     }
     if (inFailedTransaction(connection))
-        connection.rollback();
+        rollback(connection);
     c.statements.clear();
     c.discarded.clear();
 }

@@ -23,9 +23,15 @@
 // of a save, its inserts) are sent and go out together with the next statement
 // that is waited for, in one round trip on PostgreSQL.
 //
+// Waits: on PostgreSQL every answer is awaited on the session's socket for at
+// most the alias's statement timeout. When it passes, the statement is
+// cancelled and the session dropped: the statement fails, and the next one
+// opens a new session.
+//
 // Everything here runs on the one thread that runs the statements.
 
 #include "db/Database.h"
+#include "platform/Errors.h"
 
 #include <QHash>
 #include <QString>
@@ -69,6 +75,14 @@ private:
     // order every time, and comparing a line is cheaper than hashing it.
     mutable QString m_lastLine;
     mutable std::shared_ptr<const SqlText> m_lastNext;
+};
+
+// Statements went to the server but their answer did not come back (the
+// connection was lost, or the server did not answer in time): the server may
+// or may not have run them. A failure the server reported is a plain DbError.
+class AnswerLost : public DbError {
+public:
+    using DbError::DbError;
 };
 
 namespace prepared {
@@ -129,7 +143,9 @@ bool throughClientLibrary(const QSqlDatabase& connection);
 
 // Runs `text` on the alias connection `connection` with `values`, one per
 // parameter name of the text, in order; prepares it on the first run.
-// A DbError with the server's reason when the server refuses it.
+// A DbError with the server's reason when the server refuses it; AnswerLost
+// when its answer never came. A COMMIT the server answered is a result,
+// whatever fails after it.
 Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
 
 // Sends `text` with `values` and goes on without waiting for its answer. On
@@ -143,6 +159,10 @@ void send(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, 
 // Reads the answers of everything sent; returns the last one's result, and
 // throws the first failure among them.
 Result settle(QSqlDatabase& connection);
+
+// Rolls back the open transaction, bounded like every wait; nothing when the
+// session is lost (the server rolls back itself).
+void rollback(QSqlDatabase& connection);
 
 // Lets go what a failed transaction kept; call after its rollback.
 void releaseDiscarded(QSqlDatabase& connection);

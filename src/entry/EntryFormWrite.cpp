@@ -243,7 +243,11 @@ void EntryForm::DeleteBtnClick()
         Delete_Query->setText(QStringLiteral("tbSerial"), Str_RemoveSpaces(edSerial->text())
                                                               + Str_RemoveSpaces(panel(line)->serialBun()->text()));
         Delete_Query->prepare();
-        Delete_Query->execSql();
+        try {
+            Delete_Query->execSql();
+        } catch (const db::AnswerLost&) {
+            throw DbError(unconfirmedWriteText(QStringLiteral("삭제")));
+        }
         edSerial->clear();
         panel(line)->setVisible(false);
     }

@@ -71,6 +71,17 @@ QStringList remainingRowsSql()
     return lines;
 }
 
+QStringList writtenRowSql()
+{
+    static const QStringList lines = {
+        QStringLiteral("   Select  Count(*)  As  Found"),
+        QStringLiteral("   From    Account_Zov_AA"),
+        QStringLiteral("   Where   rtrim(Serial_Zov) = :tbSerial_Zov  And  rtrim(Serial) = :tbSerial"),
+        QStringLiteral("     And   End_Day = :tbEnd_Day"),
+    };
+    return lines;
+}
+
 QStringList panelLoadSql(const QString& formKind)
 {
     return {

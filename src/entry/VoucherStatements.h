@@ -16,6 +16,9 @@ QStringList updateSql();
 QStringList deleteSql();
 // Rows still carrying a voucher number (tbSerial), as the column "Serial".
 QStringList remainingRowsSql();
+// Rows of the voucher number tbSerial_Zov with the row key tbSerial written at
+// the moment tbEnd_Day, counted as the column "Found".
+QStringList writtenRowSql();
 // Every row of a voucher of this form kind: tbDayBon (date and branch code
 // joined), tbSerial_zov; ordered by line and side.
 QStringList panelLoadSql(const QString& formKind);

@@ -14,9 +14,15 @@ namespace {
 const QString kDebitSide = QStringLiteral("01");
 const QString kCreditSide = QStringLiteral("02");
 
+// A row as a save wrote it: enough to find it again.
+struct WrittenRow {
+    QString key;
+    QDateTime endDay;
+};
+
 // The operator's columns of a row, bound by name; texts unchanged, neither
 // trimmed nor cut (too-long texts were refused before).
-void bindRowValues(db::Query& q, const VoucherRowValues& r)
+void bindRowValues(db::Query& q, const VoucherRowValues& r, const QDateTime& endDay)
 {
     q.setText(QStringLiteral("tbAc_ZovCode"), r.Ac_ZovCode);
     q.setText(QStringLiteral("tbAc_ZovName"), r.Ac_ZovName);
@@ -33,17 +39,19 @@ void bindRowValues(db::Query& q, const VoucherRowValues& r)
     q.setText(QStringLiteral("tbSawon_Name"), r.Sawon_Name);
     q.setFloat(QStringLiteral("tbCr_Amt"), r.Cr_Amt);
     q.setFloat(QStringLiteral("tbDr_Amt"), r.Dr_Amt);
-    // The time of the write, read again for every row.
-    q.setDateTime(QStringLiteral("tbEnd_Day"), QDateTime::currentDateTime());
+    q.setDateTime(QStringLiteral("tbEnd_Day"), endDay);
 }
 
-void insertRow(db::Query& q, const NewVoucher& v, const QString& number, const QString& lineText,
-               const QString& side, const VoucherRowValues& row)
+WrittenRow insertRow(db::Query& q, const NewVoucher& v, const QString& number, const QString& lineText,
+                     const QString& side, const VoucherRowValues& row)
 {
     q.close();
     q.setSql(vouchersql::insertSql());
     const QString& date = v.dateText;
-    q.setText(QStringLiteral("tbSerial"), voucherRowKey(v.branchCode, number, lineText, v.formKind + QLatin1Char('*') + side));
+    // The time of the write, read again for every row.
+    const WrittenRow written{voucherRowKey(v.branchCode, number, lineText, v.formKind + QLatin1Char('*') + side),
+                             QDateTime::currentDateTime()};
+    q.setText(QStringLiteral("tbSerial"), written.key);
     q.setText(QStringLiteral("tbSerial_Zov"), number);
     q.setText(QStringLiteral("tbSerial_Bun"), lineText);
     q.setText(QStringLiteral("tbSerial_CrDr"), side);
@@ -56,11 +64,12 @@ void insertRow(db::Query& q, const NewVoucher& v, const QString& number, const Q
     q.setText(QStringLiteral("tbKubun_Amt"), QStringLiteral("5"));
     q.setText(QStringLiteral("tbForm_Kubun"), v.formKind);
     q.setText(QStringLiteral("tbGiel_Serial"), QStringLiteral("999"));
-    bindRowValues(q, row);
+    bindRowValues(q, row, written.endDay);
     q.prepare();
     // Its answer is read with the commit's: the rows of a voucher go to the
     // server together.
     q.execSqlQueued();
+    return written;
 }
 
 int updateRow(db::Query& q, const QString& key, const VoucherRowValues& row)
@@ -68,9 +77,26 @@ int updateRow(db::Query& q, const QString& key, const VoucherRowValues& row)
     q.close();
     q.setSql(vouchersql::updateSql());
     q.setText(QStringLiteral("tbSerial"), key);
-    bindRowValues(q, row);
+    bindRowValues(q, row, QDateTime::currentDateTime());
     q.prepare();
     return q.execSql();
+}
+
+// Whether the save whose COMMIT went out without an answer was stored, asked
+// on a new session. The date's allotment is taken first: the lost session's
+// transaction, if the server still runs it, ends before the rows are looked
+// for. A row of the same number and key written by another save after a
+// failed one has another time of writing.
+bool savedOnServer(db::Query& q, const QString& dateText, const QString& number, const WrittenRow& row)
+{
+    db::AllotmentTransaction settled(dateText);
+    q.close();
+    q.setSql(vouchersql::writtenRowSql());
+    q.setText(QStringLiteral("tbSerial_Zov"), number);
+    q.setText(QStringLiteral("tbSerial"), row.key);
+    q.setDateTime(QStringLiteral("tbEnd_Day"), row.endDay);
+    q.open();
+    return q.fieldAsInteger(QStringLiteral("Found")) > 0;
 }
 
 } // namespace
@@ -84,14 +110,48 @@ QString voucherRowKey(const QString& branchCode, const QString& number, const QS
 
 QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVoucher& voucher)
 {
-    db::AllotmentTransaction allotment(voucher.dateText);
-    const QString number = nextVoucherNumber(queryMax, voucher.dateText);
-    for (const VoucherLine& line : voucher.lines) {
-        insertRow(querySql, voucher, number, line.lineText, kDebitSide, line.debit);
-        insertRow(querySql, voucher, number, line.lineText, kCreditSide, line.credit);
+    QString number;
+    QVector<WrittenRow> written;
+    try {
+        db::AllotmentTransaction allotment(voucher.dateText);
+        try {
+            number = nextVoucherNumber(queryMax, voucher.dateText);
+            for (const VoucherLine& line : voucher.lines) {
+                written.push_back(insertRow(querySql, voucher, number, line.lineText, kDebitSide, line.debit));
+                written.push_back(insertRow(querySql, voucher, number, line.lineText, kCreditSide, line.credit));
+            }
+        } catch (const db::AnswerLost& e) {
+            // Nothing is stored without the COMMIT.
+            throw DbError(e.message() + QStringLiteral("\n전표는 저장되지 않았습니다."));
+        }
+        allotment.commit();
+    } catch (const db::AnswerLost& e) {
+        // The COMMIT went out and its answer did not come back: the save is
+        // settled before the operator is told anything.
+        if (written.isEmpty())
+            return number;
+        bool saved = false;
+        try {
+            saved = savedOnServer(queryMax, voucher.dateText, number, written.first());
+        } catch (const DbError&) {
+            throw DbError(QStringLiteral("서버와의 연결이 끊겨 전표 %1이(가) 저장되었는지 확인하지 못했습니다.\n"
+                                         "저장되었을 수 있습니다. 저장되었다면 서버에 다시 연결된 뒤 전표 목록에 "
+                                         "나타나니, 다시 저장하기 전에 목록을 확인하세요.")
+                              .arg(number));
+        }
+        if (!saved)
+            throw DbError(QStringLiteral("서버와의 연결이 끊겨 전표를 저장하지 못했습니다. 아무것도 저장되지 "
+                                         "않았으니 다시 저장하세요.\n(%1)")
+                              .arg(e.message()));
     }
-    allotment.commit();
     return number;
+}
+
+QString unconfirmedWriteText(const QString& action)
+{
+    return QStringLiteral("서버와의 연결이 끊겨 %1되었는지 확인하지 못했습니다.\n"
+                          "목록을 다시 조회해 확인하세요. 필요하면 다시 %1해도 됩니다.")
+        .arg(action);
 }
 
 bool changeLinePair(db::Query& querySql, const QString& dateText, const QString& number, const QString& lineText,
@@ -103,6 +163,10 @@ bool changeLinePair(db::Query& querySql, const QString& dateText, const QString&
         return false;
     if (updateRow(querySql, key + kCreditSide, credit) == 0)
         return false;
-    change.commit();
+    try {
+        change.commit();
+    } catch (const db::AnswerLost&) {
+        throw DbError(unconfirmedWriteText(QStringLiteral("수정")));
+    }
     return true;
 }

@@ -49,6 +49,11 @@ QString voucherRowKey(const QString& branchCode, const QString& number, const QS
 // error nothing is written and the number stays free.
 QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVoucher& voucher);
 
+// What the operator is told when the answer to a change or a delete
+// (`action`: "수정", "삭제") was lost: it may have been done, and doing it
+// again does no harm.
+QString unconfirmedWriteText(const QString& action);
+
 // Rewrites the changeable columns of the line pair found by date, number and
 // line, both rows in one transaction. Returns false (and writes nothing) when
 // either row is not there.

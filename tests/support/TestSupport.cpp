@@ -148,6 +148,15 @@ TestDatabase::~TestDatabase()
     }
 }
 
+void TestDatabase::setAlias(const QString& key, const QVariant& value)
+{
+    {
+        QSettings s(m_configPath, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Account/") + key, value);
+    }
+    db::Database::reset();
+}
+
 QString TestDatabase::schemaPath() const
 {
     return QStringLiteral(ZOV_SOURCE_DIR "/db/") +

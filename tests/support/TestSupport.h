@@ -51,6 +51,8 @@ public:
     // The schema file of this database's server.
     QString schemaPath() const;
     const QString& configPath() const { return m_configPath; }
+    // Sets one value of the alias file; the next statement opens a new session with it.
+    void setAlias(const QString& key, const QVariant& value);
 
     // A voucher row as the save writes it, for fixtures. Amount goes to Cr_Amt
     // on side "01" and to Dr_Amt on side "02".
