@@ -793,6 +793,31 @@ private:
     std::unique_ptr<BareStatement> m_begin, m_keepPlans, m_lock, m_number, m_insert, m_commit;
 };
 
+// Saves per date on one PostgreSQL: 1, 8 and 50 processes saving back to
+// back, and 50 offering 120 saves/s in all.
+void savesPerDateSection(const LoadedDatabase& loaded, const QString& aliasPath, const QString& durability)
+{
+    const QString saveDate = QStringLiteral("2031-01-01");
+    out(QStringLiteral("saves per date (one line each, one date, one server; %1):").arg(durability + QStringLiteral(", load ") + loadAverage()));
+    struct Load {
+        int processes;
+        double seconds;
+        double offered;
+    };
+    for (const Load& l : {Load{1, 3, 0}, Load{8, 3, 0}, Load{50, 4, 0}, Load{50, 10, 120}}) {
+        const SaveRun r = savesPerDate(aliasPath, saveDate, l.processes, l.seconds, l.offered);
+        out(QStringLiteral("  %1 processes, %2: %3 saves/s, p50 %4 ms, p99 %5 ms (%6 saves)")
+                .arg(l.processes, 2)
+                .arg(l.offered > 0 ? QStringLiteral("offering %1/s").arg(l.offered) : QStringLiteral("back to back"))
+                .arg(QString::number(r.savesPerSecond, 'f', 0))
+                .arg(ms(r.p50), ms(r.p99))
+                .arg(r.saves));
+    }
+    BarePostgres cleanup(loaded.database);
+    cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
+    restore(cleanup, true);
+}
+
 // ---- one server ------------------------------------------------------------------
 
 struct Options {
@@ -800,6 +825,7 @@ struct Options {
     int years = 5;
     bool keep = false;
     bool saves = true;
+    bool savesOnly = false;
     int unvacuumedRows = 50000;
     QString only;  // one statement, nothing else
 };
@@ -836,6 +862,13 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         durability = QStringLiteral("fsync=") + QString::fromUtf8(value);
     }
     out(QStringLiteral("   load %1 %2").arg(loadAverage(), durability));
+    if (o.savesOnly) {
+        bare.reset();
+        db::Database::reset();
+        if (pg)
+            savesPerDateSection(loaded, aliasPath, durability);
+        return;
+    }
     const QString lookupName = fillCodeTables([&](const QString& sql) { bare->exec(sql); },
                                               [&](const QString& sql, const Params& values) { bare->run(sql, values); });
 
@@ -1067,31 +1100,10 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         restore(*bare, pg);
     }
 
-    if (pg && o.saves) {
-        bare.reset();
-        db::Database::reset();
-        const QString saveDate = QStringLiteral("2031-01-01");
-        out(QStringLiteral("saves per date (one line each, one date, one server; %1):").arg(durability + QStringLiteral(", load ") + loadAverage()));
-        struct Load {
-            int processes;
-            double seconds;
-            double offered;
-        };
-        for (const Load& l : {Load{1, 3, 0}, Load{8, 3, 0}, Load{50, 4, 0}, Load{50, 10, 120}}) {
-            const SaveRun r = savesPerDate(aliasPath, saveDate, l.processes, l.seconds, l.offered);
-            out(QStringLiteral("  %1 processes, %2: %3 saves/s, p50 %4 ms, p99 %5 ms (%6 saves)")
-                    .arg(l.processes, 2)
-                    .arg(l.offered > 0 ? QStringLiteral("offering %1/s").arg(l.offered) : QStringLiteral("back to back"))
-                    .arg(QString::number(r.savesPerSecond, 'f', 0))
-                    .arg(ms(r.p50), ms(r.p99))
-                    .arg(r.saves));
-        }
-        BarePostgres cleanup(loaded.database);
-        cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
-        restore(cleanup, pg);
-    }
     bare.reset();
     db::Database::reset();
+    if (pg && o.saves)
+        savesPerDateSection(loaded, aliasPath, durability);
 }
 
 // Start-up against a small database (the demo data): the list of today is
@@ -1155,15 +1167,17 @@ int main(int argc, char** argv)
     QCommandLineOption noSaves(QStringLiteral("no-saves"), QStringLiteral("Skip the saves per date."));
     QCommandLineOption noStartup(QStringLiteral("no-startup"), QStringLiteral("Skip the start-up."));
     QCommandLineOption startupOnly(QStringLiteral("startup-only"), QStringLiteral("Only the start-up."));
+    QCommandLineOption savesOnly(QStringLiteral("saves-only"), QStringLiteral("Only the saves per date (PostgreSQL)."));
     QCommandLineOption unvacuumed(QStringLiteral("unvacuumed-rows"), QStringLiteral("Rows saved without a vacuum before the list is timed again (PostgreSQL; 0: skip)."), QStringLiteral("n"), QStringLiteral("50000"));
     QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Time this one statement and nothing else."), QStringLiteral("name"));
-    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, startupOnly, unvacuumed, only});
+    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, startupOnly, savesOnly, unvacuumed, only});
     parser.process(app);
     Options o;
     o.runs = std::max(1, parser.value(runs).toInt());
     o.years = std::max(1, parser.value(years).toInt());
     o.keep = parser.isSet(keep);
     o.saves = !parser.isSet(noSaves);
+    o.savesOnly = parser.isSet(savesOnly);
     o.only = parser.value(only);
     o.unvacuumedRows = std::max(0, parser.value(unvacuumed).toInt());
 
@@ -1195,7 +1209,7 @@ int main(int argc, char** argv)
                     dropPostgresDatabase(loaded.database);
             }
         }
-        if (!parser.isSet(noStartup) && o.only.isEmpty())
+        if (!parser.isSet(noStartup) && o.only.isEmpty() && !o.savesOnly)
             benchStartup(dir.path(), o.runs);
     } catch (const ZovError& e) {
         std::fprintf(stderr, "bench_ratios: %s\n", qPrintable(e.message()));
