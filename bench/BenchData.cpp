@@ -272,16 +272,16 @@ QList<KeyStatement> keyStatements(const Case& c)
 {
     const QString bon = c.bon();
     const QString kind = QStringLiteral("A006");
-    QMap<QString, QString> change{{QStringLiteral("tbSerial"), c.date + c.number + c.line + QStringLiteral("01")},
-                                  {QStringLiteral("tbAc_Text"), QStringLiteral("수정")},
-                                  {QStringLiteral("tbCr_Amt"), QStringLiteral("1000")},
-                                  {QStringLiteral("tbDr_Amt"), QStringLiteral("0")},
-                                  {QStringLiteral("tbEnd_Day"), c.date + QStringLiteral(" 12:00:00")}};
-    // The code and name columns: tbAc_ZovCode, tbItem_Code, ...
+    Params change{{QStringLiteral("tbAc_Text"), QStringLiteral("수정")},
+                  {QStringLiteral("tbCr_Amt"), 1000.0},
+                  {QStringLiteral("tbDr_Amt"), 0.0},
+                  {QStringLiteral("tbEnd_Day"), QDateTime::fromString(c.date + QStringLiteral(" 12:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                  {QStringLiteral("tbSerial"), c.date + c.number + c.line + QStringLiteral("01")}};
+    // The code and name columns, left empty: tbAc_ZovCode, tbItem_Code, ...
     for (const char* column : {"Ac_Zov", "Item_", "Kubun_", "Project_", "Buser_", "Sawon_"}) {
         const QString prefix = QStringLiteral("tb") + QLatin1String(column);
-        change.insert(prefix + QStringLiteral("Code"), QString());
-        change.insert(prefix + QStringLiteral("Name"), QString());
+        change.append({prefix + QStringLiteral("Code"), QString()});
+        change.append({prefix + QStringLiteral("Name"), QString()});
     }
     return {
         {QStringLiteral("panel load"), vouchersql::panelLoadSql(kind),
@@ -298,6 +298,18 @@ QList<KeyStatement> keyStatements(const Case& c)
          true},
         {QStringLiteral("change row (rolled back)"), vouchersql::updateSql(), change, true},
     };
+}
+
+void setParams(db::Query& q, const Params& params)
+{
+    for (const auto& [name, value] : params) {
+        if (value.typeId() == QMetaType::Double)
+            q.setFloat(name, value.toDouble());
+        else if (value.typeId() == QMetaType::QDateTime)
+            q.setDateTime(name, value.toDateTime());
+        else
+            q.setText(name, value.toString());
+    }
 }
 
 Row newVoucherRow(const QString& date, const QString& bon, const QString& number, int line, const QString& side)

@@ -5,6 +5,8 @@
 
 #include "entry/VoucherStore.h"
 
+#include <QVariant>
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -15,6 +17,9 @@
 #include <functional>
 
 class QSqlError;
+namespace db {
+class Query;
+}
 
 namespace bench {
 
@@ -63,12 +68,16 @@ struct Case {
 struct KeyStatement {
     QString name;
     QStringList sql;
-    QMap<QString, QString> params;
+    Params params;
     bool writes;
 };
 // The fixed statements of loading, changing, deleting and printing a voucher,
-// with the keys the forms bind.
+// with the keys and values the forms bind, of the types they bind them as
+// (amounts as numbers, the time of a change as a time, the rest as texts).
 QList<KeyStatement> keyStatements(const Case& c);
+// Sets `params` on `q` as the forms set them: numbers with setFloat, times
+// with setDateTime, everything else with setText.
+void setParams(db::Query& q, const Params& params);
 
 // A new Zov_Project8 voucher of `lines` lines with an amount each.
 NewVoucher newVoucher(const QString& date, const QString& bon, int lines);

@@ -29,6 +29,7 @@
 #include "lookup/LookupStatements.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
+#include "platform/SingleInstance.h"
 #include "profiles/Profile.h"
 
 #include <QApplication>
@@ -37,11 +38,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
-#include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -51,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <malloc.h>
@@ -64,79 +64,252 @@ namespace {
 
 // ---- bare clients ---------------------------------------------------------------
 
-// The same statement through the client library alone, prepared once and run
-// again with new values, every value of every row read as text.
+// A value as the program holds it when it binds one: a text, a number or a
+// time. The bare clients start from the same values and do only what their
+// library needs to take them.
+struct BareValue {
+    enum Kind { Text, Number, Time } kind = Text;
+    QString text;
+    double number = 0;
+    QDateTime time;
+};
+using BareValues = std::vector<BareValue>;
+
+// An empty text is sent as '', never NULL, as the program sends it.
+BareValue bareText(const QString& text) { return {BareValue::Text, text.isNull() ? QStringLiteral("") : text, 0, {}}; }
+
+BareValue bareValue(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return {BareValue::Number, {}, v.toDouble(), {}};
+    if (v.typeId() == QMetaType::QDateTime)
+        return {BareValue::Time, {}, 0, v.toDateTime()};
+    return bareText(v.toString());
+}
+
+// The time as both servers take a timestamp text, as the program sends it.
+QByteArray timeText(const QDateTime& t) { return t.toString(Qt::ISODateWithMs).toUtf8(); }
+
+// One statement through the client library alone, prepared once before it is
+// timed and run again with new values. A run binds the values by position,
+// reads every value of every row, and returns the rows read or touched.
+class BareStatement {
+public:
+    explicit BareStatement(const QString& text) : m_names(db::parameterNames(text)) {}
+    virtual ~BareStatement() = default;
+    // `firstValue`, when given, gets the first value of the first row.
+    virtual int run(const BareValues& values, QByteArray* firstValue = nullptr) = 0;
+    // The values of `params` in the order of the statement's parameters;
+    // made before the run that takes them, like the program's own values.
+    BareValues values(const Params& params) const
+    {
+        BareValues v(m_names.size());
+        for (const auto& [name, value] : params) {
+            const int at = int(m_names.indexOf(name));
+            if (at >= 0)
+                v[at] = bareValue(value);
+        }
+        return v;
+    }
+
+protected:
+    QStringList m_names;  // each once, in the order of the text
+};
+
 class BareClient {
 public:
     virtual ~BareClient() = default;
-    virtual int run(const QString& adaptedText, const Params& params) = 0;
+    virtual std::unique_ptr<BareStatement> prepare(const QString& adaptedText) = 0;
     virtual void exec(const QString& sql) = 0;
+    // For untimed work (filling tables): prepared on first use, kept by text.
+    int run(const QString& adaptedText, const Params& params)
+    {
+        std::unique_ptr<BareStatement>& s = m_kept[adaptedText];
+        if (!s)
+            s = prepare(adaptedText);
+        return s->run(s->values(params));
+    }
+
+protected:
+    // Let go before the connection closes.
+    void releaseKept() { m_kept.clear(); }
+
+private:
+    std::map<QString, std::unique_ptr<BareStatement>> m_kept;
+};
+
+class BareSqliteStatement : public BareStatement {
+public:
+    BareSqliteStatement(sqlite3* db, const QString& text) : BareStatement(text), m_db(db)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail(text);
+        for (const QString& name : std::as_const(m_names))
+            m_indexes.push_back(sqlite3_bind_parameter_index(m_stmt, (QLatin1Char(':') + name).toUtf8().constData()));
+    }
+    ~BareSqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    int run(const BareValues& values, QByteArray* firstValue) override
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const BareValue& v = values[i];
+            int rc;
+            switch (v.kind) {
+            case BareValue::Text:
+                // Bound where it is, as UTF-16, as the program binds a text.
+                rc = sqlite3_bind_text16(m_stmt, m_indexes[i], v.text.utf16(), int(v.text.size() * sizeof(QChar)), SQLITE_STATIC);
+                break;
+            case BareValue::Number:
+                rc = sqlite3_bind_double(m_stmt, m_indexes[i], v.number);
+                break;
+            default: {
+                const QByteArray t = timeText(v.time);
+                rc = sqlite3_bind_text(m_stmt, m_indexes[i], t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+            if (rc != SQLITE_OK)
+                fail(QStringLiteral("bind"));
+        }
+        int rows = 0;
+        int rc;
+        const int columns = sqlite3_column_count(m_stmt);
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            if (rows == 0 && firstValue)
+                *firstValue = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, 0)), sqlite3_column_bytes(m_stmt, 0));
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    sqlite3_column_int64(m_stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sqlite3_column_double(m_stmt, c);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sqlite3_column_text(m_stmt, c);
+                    sqlite3_column_bytes(m_stmt, c);
+                }
+            }
+        }
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("step"));
+        return columns ? rows : sqlite3_changes(m_db);
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what)
+    {
+        throw DbError(QStringLiteral("bare SQLite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), what.simplified().left(80)));
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    std::vector<int> m_indexes;
 };
 
 class BareSqlite : public BareClient {
 public:
     // On the program's own connection: same page cache, same locks.
-    explicit BareSqlite(sqlite3* db) : m_db(db), m_owned(false) {}
-    explicit BareSqlite(const QString& file)
+    explicit BareSqlite(sqlite3* db) : m_db(db) {}
+    ~BareSqlite() override { releaseKept(); }
+    std::unique_ptr<BareStatement> prepare(const QString& text) override
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw DbError(QStringLiteral("sqlite3_open_v2: ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_busy_timeout(m_db, 10000);
-    }
-    ~BareSqlite() override
-    {
-        for (sqlite3_stmt* s : std::as_const(m_statements))
-            sqlite3_finalize(s);
-        if (m_owned)
-            sqlite3_close(m_db);
-    }
-    int run(const QString& text, const Params& params) override
-    {
-        sqlite3_stmt* s = m_statements.value(text);
-        if (!s) {
-            const QByteArray utf8 = text.toUtf8();
-            if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK)
-                fail(text);
-            m_statements.insert(text, s);
-        }
-        for (const auto& [name, value] : params) {
-            const int i = sqlite3_bind_parameter_index(s, (QLatin1Char(':') + name).toUtf8().constData());
-            if (value.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(s, i, value.toDouble());
-            } else {
-                const QByteArray v = value.typeId() == QMetaType::QDateTime
-                                         ? value.toDateTime().toString(Qt::ISODateWithMs).toUtf8()
-                                         : value.toString().toUtf8();
-                sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            }
-        }
-        int rows = 0;
-        int rc;
-        const int columns = sqlite3_column_count(s);
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < columns; ++c)
-                sqlite3_column_text(s, c);
-        }
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            fail(text);
-        return columns ? rows : sqlite3_changes(m_db);
+        return std::make_unique<BareSqliteStatement>(m_db, text);
     }
     void exec(const QString& sql) override
     {
         if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(sql);
+            throw DbError(QStringLiteral("bare SQLite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), sql.simplified().left(80)));
     }
 
 private:
-    [[noreturn]] void fail(const QString& text)
+    sqlite3* m_db;
+};
+
+[[noreturn]] void pgFail(PGconn* conn, PGresult* r, const QString& text)
+{
+    const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+    PQclear(r);
+    throw DbError(QStringLiteral("libpq: %1 in %2").arg(error, text.simplified().left(80)));
+}
+
+void pgCheck(PGconn* conn, PGresult* r, const QString& text)
+{
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        pgFail(conn, r, text);
+    PQclear(r);
+}
+
+class BarePgStatement : public BareStatement {
+public:
+    // The text goes to the server as the program's cache sends it, one $n per
+    // place a value stands, so the server parses and plans the same statement.
+    BarePgStatement(PGconn* conn, const QString& text, int number)
+        : BareStatement(text), m_conn(conn), m_name("bare_" + QByteArray::number(number)), m_text(text)
     {
-        throw DbError(QStringLiteral("bare SQLite: %1 in %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), text.simplified().left(80)));
+        const QByteArray sql = db::numberedParameters(text, m_names, m_occurrences).toUtf8();
+        pgCheck(m_conn, PQprepare(m_conn, m_name.constData(), sql.constData(), int(m_occurrences.size()), nullptr), text);
     }
-    sqlite3* m_db = nullptr;
-    bool m_owned = true;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    ~BarePgStatement() override { PQclear(PQexec(m_conn, ("DEALLOCATE " + m_name).constData())); }
+
+    int run(const BareValues& values, QByteArray* firstValue) override
+    {
+        const Values v(values, m_occurrences);
+        PGresult* r = PQexecPrepared(m_conn, m_name.constData(), v.count(), v.pointers(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            pgFail(m_conn, r, m_text);
+        const int rows = PQntuples(r);
+        const int columns = PQnfields(r);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < columns; ++c) {
+                PQgetvalue(r, row, c);
+                PQgetlength(r, row, c);
+            }
+        if (firstValue && rows > 0)
+            *firstValue = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+        const int count = status == PGRES_COMMAND_OK ? atoi(PQcmdTuples(r)) : rows;
+        PQclear(r);
+        return count;
+    }
+    // In a pipeline: queued, answered at the pipeline's end.
+    void send(const BareValues& values)
+    {
+        const Values v(values, m_occurrences);
+        if (PQsendQueryPrepared(m_conn, m_name.constData(), v.count(), v.pointers(), nullptr, nullptr, 0) != 1)
+            pgFail(m_conn, nullptr, m_text);
+    }
+
+private:
+    // The values as libpq takes them: texts in UTF-8, one pointer per place.
+    class Values {
+    public:
+        Values(const BareValues& values, const QVector<int>& occurrences)
+        {
+            m_texts.reserve(values.size());
+            for (const BareValue& v : values)
+                m_texts.push_back(v.kind == BareValue::Text     ? v.text.toUtf8()
+                                  : v.kind == BareValue::Number ? QByteArray::number(v.number, 'g', QLocale::FloatingPointShortest)
+                                                                : timeText(v.time));
+            m_pointers.reserve(occurrences.size());
+            for (int at : occurrences)
+                m_pointers.push_back(m_texts[at].constData());
+        }
+        int count() const { return int(m_pointers.size()); }
+        const char* const* pointers() const { return m_pointers.data(); }
+
+    private:
+        std::vector<QByteArray> m_texts;
+        std::vector<const char*> m_pointers;
+    };
+    PGconn* m_conn;
+    QByteArray m_name;
+    QString m_text;
+    QVector<int> m_occurrences;
 };
 
 class BarePostgres : public BareClient {
@@ -159,74 +332,55 @@ public:
     }
     ~BarePostgres() override
     {
-        if (!m_owned) {
-            for (const Prepared& p : std::as_const(m_statements))
-                PQclear(PQexec(m_conn, ("DEALLOCATE " + p.name).constData()));
-            return;
-        }
-        PQfinish(m_conn);
+        releaseKept();
+        if (m_owned)
+            PQfinish(m_conn);
     }
-
-    int run(const QString& text, const Params& params) override
+    std::unique_ptr<BareStatement> prepare(const QString& text) override
     {
-        auto found = m_statements.find(text);
-        if (found == m_statements.end()) {
-            // :name becomes $n; a name standing several times is one parameter.
-            Prepared p;
-            p.name = QStringLiteral("bare_%1").arg(m_statements.size()).toUtf8();
-            QString sql = text;
-            p.order = db::parameterNames(text);
-            for (int i = 0; i < p.order.size(); ++i)
-                sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p.order.at(i))), QStringLiteral("$%1").arg(i + 1));
-            PGresult* r = PQprepare(m_conn, p.name.constData(), sql.toUtf8().constData(), int(p.order.size()), nullptr);
-            check(r, PGRES_COMMAND_OK, text);
-            found = m_statements.insert(text, p);
-        }
-        const Prepared& p = found.value();
-        std::vector<QByteArray> values;
-        for (const QString& name : p.order) {
-            QVariant v;
-            for (const auto& [n, value] : params)
-                if (n == name)
-                    v = value;
-            values.push_back(v.typeId() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 15)
-                             : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs).toUtf8()
-                                                                  : v.toString().toUtf8());
-        }
-        std::vector<const char*> pointers;
-        for (const QByteArray& v : values)
-            pointers.push_back(v.constData());
-        PGresult* r = PQexecPrepared(m_conn, p.name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            check(r, PGRES_TUPLES_OK, text);
-        int rows = PQntuples(r);
-        for (int row = 0; row < rows; ++row)
-            for (int c = 0; c < PQnfields(r); ++c)
-                PQgetvalue(r, row, c);
-        if (status == PGRES_COMMAND_OK)
-            rows = QByteArray(PQcmdTuples(r)).toInt();
-        PQclear(r);
-        return rows;
+        return std::make_unique<BarePgStatement>(m_conn, text, ++m_made);
     }
-    void exec(const QString& sql) override { check(PQexec(m_conn, sql.toUtf8().constData()), PGRES_COMMAND_OK, sql); }
+    void send(BareStatement& s, const BareValues& values) { static_cast<BarePgStatement&>(s).send(values); }
+    void exec(const QString& sql) override { pgCheck(m_conn, PQexec(m_conn, sql.toUtf8().constData()), sql); }
+
+    // Statements sent with BarePgStatement::send() go out together, in one
+    // round trip, when the pipeline ends.
+    void beginPipeline()
+    {
+        if (PQenterPipelineMode(m_conn) != 1)
+            pgFail(m_conn, nullptr, QStringLiteral("pipeline"));
+    }
+    // Reads the answers of the `sent` statements; returns the first value of
+    // the last one that has rows, and the last one's command tag.
+    QByteArray endPipeline(int sent, QByteArray* lastCommand = nullptr)
+    {
+        if (PQpipelineSync(m_conn) != 1)
+            pgFail(m_conn, nullptr, QStringLiteral("pipeline sync"));
+        QByteArray value;
+        for (int i = 0; i < sent; ++i) {
+            PGresult* r = PQgetResult(m_conn);
+            const ExecStatusType status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                pgFail(m_conn, r, QStringLiteral("a statement of the pipeline"));
+            if (PQntuples(r) > 0)
+                value = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+            if (lastCommand && i + 1 == sent)
+                *lastCommand = PQcmdStatus(r);
+            PQclear(r);
+            PQgetResult(m_conn);  // the null that ends each answer
+        }
+        PGresult* sync = PQgetResult(m_conn);
+        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC)
+            pgFail(m_conn, sync, QStringLiteral("pipeline end"));
+        PQclear(sync);
+        PQexitPipelineMode(m_conn);
+        return value;
+    }
 
 private:
-    struct Prepared {
-        QByteArray name;
-        QStringList order;
-    };
-    void check(PGresult* r, ExecStatusType expected, const QString& text)
-    {
-        const ExecStatusType status = PQresultStatus(r);
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        if (status != expected && status != PGRES_TUPLES_OK)
-            throw DbError(QStringLiteral("libpq: %1 in %2").arg(error, text.simplified().left(80)));
-    }
     PGconn* m_conn = nullptr;
     bool m_owned = true;
-    QHash<QString, Prepared> m_statements;
+    int m_made = 0;
 };
 
 // ---- the statements -------------------------------------------------------------
@@ -280,17 +434,11 @@ QList<Statement> statements(const Case& c, const QStringList& voucherList, const
         return insertParams(newVoucherRow(c.date, QStringLiteral("00004"), number, 1, QStringLiteral("01")));
     };
     list << insert;
-    for (const KeyStatement& k : keyStatements(c)) {
-        Statement s{k.name, k.sql, {}, k.writes};
-        for (auto it = k.params.begin(); it != k.params.end(); ++it)
-            s.params.append({it.key(), it.value()});
-        list << s;
-    }
-    const QString count = QStringLiteral("10");
+    for (const KeyStatement& k : keyStatements(c))
+        list << Statement{k.name, k.sql, k.params, k.writes};
     list << Statement{QStringLiteral("print rows"), printsql::printSql(),
                       {{QStringLiteral("tbDateDay"), c.date}, {QStringLiteral("tbKubunBon"), c.bon()},
                        {QStringLiteral("tbSerialZov"), c.number}, {QStringLiteral("tbCount"), QStringLiteral("06")}}};
-    Q_UNUSED(count);
     const Profile& p = profileZov_Project8();
     list << Statement{QStringLiteral("debit accounts"), p.debitAccountSql, {{QStringLiteral("tbac_name"), QStringLiteral("%비%")}}}
          << Statement{QStringLiteral("credit accounts"), p.creditAccountSql, {{QStringLiteral("tbac_name"), QStringLiteral("%%")}}}
@@ -309,14 +457,7 @@ QList<Statement> statements(const Case& c, const QStringList& voucherList, const
 int runProgram(db::Query& q, const Statement& s, const Params& params)
 {
     q.setSql(s.sql);
-    for (const auto& [name, value] : params) {
-        if (value.typeId() == QMetaType::Double)
-            q.setFloat(name, value.toDouble());
-        else if (value.typeId() == QMetaType::QDateTime)
-            q.setDateTime(name, value.toDateTime());
-        else
-            q.setText(name, value.toString());
-    }
+    setParams(q, params);
     if (!s.writes) {
         q.open();
         return q.recordCount();
@@ -350,6 +491,68 @@ void report(const QString& name, double program, double bare, const QString& not
 }
 
 double elapsedMs(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double timed(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return elapsedMs(t);
+}
+
+struct Pair {
+    double program = 0, bare = 0;
+};
+
+// Medians of `runs` runs of each side after one warm-up run of each (run -1),
+// interleaved, each side going first every other run. A side returns the
+// milliseconds it timed.
+Pair interleaved(int runs, const std::function<double(int run)>& program, const std::function<double(int run)>& bare)
+{
+    std::vector<double> p, b;
+    for (int run = -1; run < runs; ++run) {
+        double pm, bm;
+        if (run % 2 == 0) {
+            pm = program(run);
+            bm = bare(run);
+        } else {
+            bm = bare(run);
+            pm = program(run);
+        }
+        if (run >= 0) {
+            p.push_back(pm);
+            b.push_back(bm);
+        }
+    }
+    return {median(p), median(b)};
+}
+
+// The stored rows of one date, every value or NULL, for checking that the
+// program and the bare client wrote the same.
+QStringList storedRows(const QString& date)
+{
+    db::Query q(QStringLiteral("Query_Check"));
+    q.setSql({QStringLiteral("Select * From Account_Zov_AA Where rtrim(Date_Day) = :tbDate Order By Serial")});
+    q.setText(QStringLiteral("tbDate"), date);
+    q.open();
+    QStringList rows;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList values;
+        for (int f = 0; f < q.fieldCount(); ++f) {
+            const QVariant v = q.value(r, f);
+            values << (v.isNull() ? QStringLiteral("NULL") : db::Query::asString(v));
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The machine's load over the last minute, for the conditions of a figure.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().split(' ').value(0)) : QStringLiteral("?");
+}
 
 // After the rows a section wrote are deleted again: PostgreSQL's trigram
 // index keeps new entries in a pending list that every search reads until a
@@ -465,17 +668,154 @@ double startupMs(const QString& what, const QString& aliasPath)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZOV_ACCOUNT_CONFIG"), aliasPath);
     p.setProcessEnvironment(env);
+    const QString firstPaint = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_paint");
     QElapsedTimer t;
     t.start();
     if (what == QLatin1String("bare label"))
         p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_label_window"), {});
     else
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_paint"), {what});
+        p.start(firstPaint, {what});
     p.waitForFinished(30000);
     const double elapsed = elapsedMs(t);
     if (p.exitCode() != 0)
         throw DbError(QStringLiteral("start-up of %1 failed: %2").arg(what, QString::fromLocal8Bit(p.readAllStandardError())));
+    // The process ended at its first paint and left its instance lock and
+    // socket behind; a program that starts normally finds neither.
+    const QString marker = SingleInstance(SingleInstance::instanceName(firstPaint)).markerPath();
+    QFile::remove(marker + QStringLiteral(".lock"));
+    QFile::remove(marker + QStringLiteral(".socket"));
     return elapsed;
+}
+
+// ---- the save with the client library alone -----------------------------------------
+
+const QString kNumberSql = QStringLiteral("Select  Serial_Max = max(Serial_Zov)\nFrom    Account_Zov_AA\nWhere   rtrim(Date_Day) = :tbDate_Day");
+
+// The program's save of a new voucher (saveNewVoucher) done with the client
+// library alone: the date's allotment, the largest number, two rows a line,
+// the commit; the same statements and values, prepared before.
+class BareSave {
+public:
+    BareSave(BareClient& bare, db::Dialect dialect) : m_bare(bare), m_pg(dialect == db::Dialect::PostgreSQL)
+    {
+        auto prepare = [&](const QString& sql) { return bare.prepare(db::adaptSql(sql, dialect)); };
+        m_begin = prepare(m_pg ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED") : QStringLiteral("BEGIN IMMEDIATE"));
+        m_number = prepare(kNumberSql);
+        m_insert = prepare(kInsert.join(QLatin1Char('\n')));
+        m_commit = prepare(QStringLiteral("COMMIT"));
+        if (m_pg) {
+            m_keepPlans = prepare(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+            m_lock = prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"));
+        }
+        // rowValues() lays the values out in the order of the insert's text.
+        QStringList expected;
+        for (const QString& column : QString::fromLatin1(kColumns).split(QLatin1Char(',')))
+            expected << QStringLiteral("tb") + column.trimmed();
+        if (m_insert->values({}).size() != size_t(expected.size()) || db::parameterNames(kInsert.join(QLatin1Char('\n'))) != expected)
+            throw DbError(QStringLiteral("bench: the insert's parameters are not in the order of its columns"));
+    }
+
+    // On PostgreSQL in two round trips, as the program sends it: the BEGIN,
+    // the plan setting, the lock and the read of the largest number in a
+    // pipeline; then the rows and the COMMIT in another.
+    void savePipelined(const NewVoucher& v)
+    {
+        auto& pg = static_cast<BarePostgres&>(m_bare);
+        const BareValues date{bareText(v.dateText)};
+        pg.beginPipeline();
+        pg.send(*m_begin, {});
+        pg.send(*m_keepPlans, {});
+        pg.send(*m_lock, date);
+        pg.send(*m_number, date);
+        const QString number = nextNumber(v.dateText, pg.endPipeline(4));
+        const QDateTime now = QDateTime::currentDateTime();
+        pg.beginPipeline();
+        for (const VoucherLine& line : v.lines) {
+            pg.send(*m_insert, rowValues(v, number, line.lineText, QStringLiteral("01"), line.debit, now));
+            pg.send(*m_insert, rowValues(v, number, line.lineText, QStringLiteral("02"), line.credit, now));
+        }
+        pg.send(*m_commit, {});
+        QByteArray command;
+        pg.endPipeline(int(v.lines.size()) * 2 + 1, &command);
+        if (command != "COMMIT")
+            throw DbError(QStringLiteral("bare save: the server answered %1").arg(QString::fromLatin1(command)));
+    }
+
+    // One statement at a time, each answer awaited: on PostgreSQL 12 round
+    // trips for 4 lines (BEGIN, lock, number, 8 rows, COMMIT), every row
+    // planned for its values as the session plans everything. Returns the
+    // milliseconds of the COMMIT.
+    double saveOneByOne(const NewVoucher& v)
+    {
+        const BareValues date{bareText(v.dateText)};
+        m_begin->run({});
+        if (m_pg)
+            m_lock->run(date);
+        QByteArray largest;
+        m_number->run(date, &largest);
+        const QString number = nextNumber(v.dateText, largest);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const VoucherLine& line : v.lines) {
+            m_insert->run(rowValues(v, number, line.lineText, QStringLiteral("01"), line.debit, now));
+            m_insert->run(rowValues(v, number, line.lineText, QStringLiteral("02"), line.credit, now));
+        }
+        QElapsedTimer t;
+        t.start();
+        m_commit->run({});
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    static QString nextNumber(const QString& date, const QByteArray& largest)
+    {
+        if (largest.isEmpty())
+            return date + QStringLiteral("-00000001");
+        return QStringLiteral("%1-%2").arg(date).arg(largest.mid(11, 8).toInt() + 1, 8, 10, QLatin1Char('0'));
+    }
+    // One row's values in the order of the insert's parameters.
+    static BareValues rowValues(const NewVoucher& v, const QString& number, const QString& line, const QString& side,
+                                const VoucherRowValues& r, const QDateTime& now)
+    {
+        const auto text = bareText;
+        auto amount = [](double d) { return BareValue{BareValue::Number, {}, d, {}}; };
+        return {text(voucherRowKey(v.branchCode, number, line, v.formKind + QLatin1Char('*') + side)),
+                text(number), text(line), text(side), text(v.dateText.mid(5, 2)), text(v.dateText.left(4)),
+                text(v.dateText), text(QStringLiteral("AA")), text(v.branchCode), text(QStringLiteral("3")),
+                text(QStringLiteral("5")), text(v.formKind), text(QStringLiteral("999")),
+                text(r.Ac_ZovCode), text(r.Ac_ZovName), text(r.Ac_Text), text(r.Item_Code), text(r.Item_Name),
+                text(r.Kubun_Code), text(r.Kubun_Name), text(r.Project_Code), text(r.Project_Name),
+                text(r.Buser_Code), text(r.Buser_Name), text(r.Sawon_Code), text(r.Sawon_Name),
+                amount(r.Cr_Amt), amount(r.Dr_Amt), BareValue{BareValue::Time, {}, 0, now}};
+    }
+
+    BareClient& m_bare;
+    bool m_pg;
+    std::unique_ptr<BareStatement> m_begin, m_keepPlans, m_lock, m_number, m_insert, m_commit;
+};
+
+// Saves per date on one PostgreSQL: 1, 8 and 50 processes saving back to
+// back, and 50 offering 120 saves/s in all.
+void savesPerDateSection(const LoadedDatabase& loaded, const QString& aliasPath, const QString& durability)
+{
+    const QString saveDate = QStringLiteral("2031-01-01");
+    out(QStringLiteral("saves per date (one line each, one date, one server; %1):").arg(durability + QStringLiteral(", load ") + loadAverage()));
+    struct Load {
+        int processes;
+        double seconds;
+        double offered;
+    };
+    for (const Load& l : {Load{1, 3, 0}, Load{8, 3, 0}, Load{50, 4, 0}, Load{50, 10, 120}}) {
+        const SaveRun r = savesPerDate(aliasPath, saveDate, l.processes, l.seconds, l.offered);
+        out(QStringLiteral("  %1 processes, %2: %3 saves/s, p50 %4 ms, p99 %5 ms (%6 saves)")
+                .arg(l.processes, 2)
+                .arg(l.offered > 0 ? QStringLiteral("offering %1/s").arg(l.offered) : QStringLiteral("back to back"))
+                .arg(QString::number(r.savesPerSecond, 'f', 0))
+                .arg(ms(r.p50), ms(r.p99))
+                .arg(r.saves));
+    }
+    BarePostgres cleanup(loaded.database);
+    cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
+    restore(cleanup, true);
 }
 
 // ---- one server ------------------------------------------------------------------
@@ -485,6 +825,8 @@ struct Options {
     int years = 5;
     bool keep = false;
     bool saves = true;
+    bool savesOnly = false;
+    int unvacuumedRows = 50000;
     QString only;  // one statement, nothing else
 };
 
@@ -510,6 +852,23 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
             bare = std::make_unique<BareSqlite>(*static_cast<sqlite3* const*>(handle.constData()));
     }
     const db::Dialect dialect = db::Database::dialect();
+    // The conditions of the figures: the machine's load and the server's durability.
+    QString durability;
+    if (pg) {
+        const std::unique_ptr<BareStatement> setting =
+            bare->prepare(QStringLiteral("SELECT current_setting('fsync') || ', synchronous_commit=' || current_setting('synchronous_commit')"));
+        QByteArray value;
+        setting->run({}, &value);
+        durability = QStringLiteral("fsync=") + QString::fromUtf8(value);
+    }
+    out(QStringLiteral("   load %1 %2").arg(loadAverage(), durability));
+    if (o.savesOnly) {
+        bare.reset();
+        db::Database::reset();
+        if (pg)
+            savesPerDateSection(loaded, aliasPath, durability);
+        return;
+    }
     const QString lookupName = fillCodeTables([&](const QString& sql) { bare->exec(sql); },
                                               [&](const QString& sql, const Params& values) { bare->run(sql, values); });
 
@@ -525,53 +884,53 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
 
     out(QStringLiteral("%1%2%3%4").arg(QStringLiteral("statement (ms)"), -34).arg(QStringLiteral("program"), 10).arg(QStringLiteral("bare"), 10).arg(QStringLiteral("ratio"), 8));
     for (const Statement& s : statements(c, voucherList, lookupName)) {
-        QSqlDatabase connection = db::Database::connection();
         if (!o.only.isEmpty() && s.name != o.only)
             continue;
+        QSqlDatabase connection = db::Database::connection();
         db::Query q(QStringLiteral("Query_Sql"));
-        const QString adapted = db::adaptSql(s.sql.join(QLatin1Char('\n')), dialect);
-        std::vector<double> programMs, bareMs;
+        const std::unique_ptr<BareStatement> bareStatement = bare->prepare(db::adaptSql(s.sql.join(QLatin1Char('\n')), dialect));
+        auto paramsOf = [&](int run) { return s.paramsForRun ? s.paramsForRun(run + 1) : s.params; };
         int programRows = -1, bareRows = -1;
-        for (int run = -1; run < o.runs; ++run) {  // run -1 warms both up
-            const Params params = s.paramsForRun ? s.paramsForRun(run + 1) : s.params;
-            double p = 0, b = 0;
-            auto timeProgram = [&] {
-                QElapsedTimer t;
+        // What a write left in the table, read back in the warm-up run.
+        QStringList programWrote, bareWrote;
+        // A write meets the other side's rolled-back row version half of the time.
+        const Pair t = interleaved(
+            o.runs,
+            [&](int run) {
+                const Params params = paramsOf(run);
                 if (s.writes)
                     connection.transaction();
-                t.start();
+                QElapsedTimer timer;
+                timer.start();
                 programRows = runProgram(q, s, params);
-                p = elapsedMs(t);
-                if (s.writes)
+                const double ms = elapsedMs(timer);
+                if (s.writes) {
+                    if (run < 0)
+                        programWrote = storedRows(c.date);
                     connection.rollback();
-            };
-            auto timeBare = [&] {
-                QElapsedTimer t;
+                }
+                return ms;
+            },
+            [&](int run) {
+                const BareValues values = bareStatement->values(paramsOf(run));
                 if (s.writes)
                     bare->exec(QStringLiteral("BEGIN"));
-                t.start();
-                bareRows = bare->run(adapted, params);
-                b = elapsedMs(t);
-                if (s.writes)
+                QElapsedTimer timer;
+                timer.start();
+                bareRows = bareStatement->run(values);
+                const double ms = elapsedMs(timer);
+                if (s.writes) {
+                    if (run < 0)
+                        bareWrote = storedRows(c.date);
                     bare->exec(QStringLiteral("ROLLBACK"));
-            };
-            // Each goes first every other run: a write meets the other's
-            // rolled-back row version half of the time.
-            if (run % 2 == 0) {
-                timeProgram();
-                timeBare();
-            } else {
-                timeBare();
-                timeProgram();
-            }
-            if (run >= 0) {
-                programMs.push_back(p);
-                bareMs.push_back(b);
-            }
-        }
-        report(s.name, median(programMs), median(bareMs),
-            programRows == bareRows ? QStringLiteral("%1 rows").arg(programRows)
-                                    : QStringLiteral("ROWS DIFFER: %1 / %2").arg(programRows).arg(bareRows));
+                }
+                return ms;
+            });
+        QString note = programRows == bareRows ? QStringLiteral("%1 rows").arg(programRows)
+                                               : QStringLiteral("ROWS DIFFER: %1 / %2").arg(programRows).arg(bareRows);
+        if (programWrote != bareWrote)
+            note += QStringLiteral("; STORED VALUES DIFFER");
+        report(s.name, t.program, t.bare, note);
     }
 
     if (!o.only.isEmpty()) {
@@ -581,77 +940,84 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
     }
 
     // The voucher list as the form shows it (statement, grid), against the bare statement.
-    {
-        std::vector<double> programMs, bareMs;
-        const Params params{{QStringLiteral("tbDKubun"), QLatin1Char('%') + c.date + c.bon() + QLatin1Char('%')}};
-        const QString adapted = db::adaptSql(voucherList.join(QLatin1Char('\n')), dialect);
-        for (int run = 0; run < o.runs; ++run) {
-            QElapsedTimer t;
-            t.start();
-            form.pQuery();
-            programMs.push_back(elapsedMs(t));
-            t.start();
-            bare->run(adapted, params);
-            bareMs.push_back(elapsedMs(t));
-        }
-        report(QStringLiteral("voucher list, form (pQuery)"), median(programMs), median(bareMs), QStringLiteral("statement and grid"));
-    }
+    const QString listText = db::adaptSql(voucherList.join(QLatin1Char('\n')), dialect);
+    auto listPattern = [](const QString& date, const QString& bon) {
+        return Params{{QStringLiteral("tbDKubun"), QLatin1Char('%') + date + bon + QLatin1Char('%')}};
+    };
+    auto timeFormList = [&](const QString& name) {
+        const std::unique_ptr<BareStatement> list = bare->prepare(listText);
+        const BareValues values = list->values(listPattern(c.date, c.bon()));
+        const Pair t = interleaved(
+            o.runs, [&](int) { return timed([&] { form.pQuery(); }); }, [&](int) { return timed([&] { list->run(values); }); });
+        report(name, t.program, t.bare, QStringLiteral("statement and grid"));
+    };
+    timeFormList(QStringLiteral("voucher list, form (pQuery)"));
 
-    // A 4-line save from start to finish: allotment, number, 8 inserts, commit,
-    // list requery; the bare client sends the same statements.
+    // A 4-line save through the program's save routine, then the list
+    // requeried, against the client library sending the same statements.
     {
         const QString bon = QStringLiteral("00004");
+        const QString saveDate = QStringLiteral("2030-06-01");
         {
             const QSignalBlocker block(form.cbKubun);
             form.cbKubun->setCurrentIndex(4);
         }
-        std::vector<double> programMs, bareMs, commitMs, requeryMs, saveMs;
-        const QString maxText = db::adaptSql(QStringLiteral("Select  Serial_Max = max(Serial_Zov)\nFrom    Account_Zov_AA\nWhere   rtrim(Date_Day) = :tbDate_Day"), dialect);
-        const QString insertText = db::adaptSql(kInsert.join(QLatin1Char('\n')), dialect);
-        const QString listText = db::adaptSql(voucherList.join(QLatin1Char('\n')), dialect);
-        const QString saveDate = QStringLiteral("2030-06-01");
-        for (int run = -1; run < o.runs; ++run) {
-            QElapsedTimer t;
-            t.start();
-            saveVoucher(saveDate, bon, 4);
-            const double saved = elapsedMs(t);
-            form.edDate->setText(saveDate);
-            form.pQuery();
-            const double p = elapsedMs(t);
-            t.start();
-            form.pQuery();
-            const double requery = elapsedMs(t);
-
-            t.start();
-            if (pg) {
-                bare->exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
-                bare->run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:date))"), {{QStringLiteral("date"), saveDate}});
-            } else {
-                bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
-            }
-            bare->run(maxText, {{QStringLiteral("tbDate_Day"), saveDate}});
-            // Counting down from the middle: the program's saves take the largest number + 1.
-            const QString number = QStringLiteral("%1-%2").arg(saveDate).arg(50000000 - (run + 1), 8, 10, QLatin1Char('0'));
-            for (int line = 1; line <= 4; ++line)
-                for (const QString& side : {QStringLiteral("01"), QStringLiteral("02")})
-                    bare->run(insertText, insertParams(newVoucherRow(saveDate, bon, number, line, side)));
-            QElapsedTimer commit;
-            commit.start();
-            bare->exec(QStringLiteral("COMMIT"));
-            const double committed = elapsedMs(commit);
-            bare->run(listText, {{QStringLiteral("tbDKubun"), QLatin1Char('%') + saveDate + bon + QLatin1Char('%')}});
-            const double b = elapsedMs(t);
+        form.edDate->setText(saveDate);
+        form.pQuery();
+        const NewVoucher voucher = newVoucher(saveDate, bon, 4);
+        db::Query queryMax(QStringLiteral("Query_Max"));
+        db::Query querySql(QStringLiteral("Query_Sql"));
+        BareSave bareSave(*bare, dialect);
+        const std::unique_ptr<BareStatement> list = bare->prepare(listText);
+        const BareValues listValues = list->values(listPattern(saveDate, bon));
+        std::vector<double> programSave, programAll, bareSaveMs, bareAll, oneByOne, commitMs, requeryMs;
+        auto timeProgram = [&](int run) {
+            const double saved = timed([&] { saveNewVoucher(queryMax, querySql, voucher); });
+            const double requery = timed([&] { form.pQuery(); });
             if (run >= 0) {
-                programMs.push_back(p);
-                bareMs.push_back(b);
-                commitMs.push_back(committed);
+                programSave.push_back(saved);
+                programAll.push_back(saved + requery);
                 requeryMs.push_back(requery);
-                saveMs.push_back(saved);
+            }
+        };
+        // On PostgreSQL pipelined as the program sends it; SQLite has no pipeline.
+        auto timeBare = [&](int run) {
+            const double saved = timed([&] {
+                if (pg)
+                    bareSave.savePipelined(voucher);
+                else
+                    bareSave.saveOneByOne(voucher);
+            });
+            const double listed = timed([&] { list->run(listValues); });
+            if (run >= 0) {
+                bareSaveMs.push_back(saved);
+                bareAll.push_back(saved + listed);
+            }
+        };
+        for (int run = -1; run < o.runs; ++run) {
+            if (run % 2 == 0) {
+                timeProgram(run);
+                timeBare(run);
+            } else {
+                timeBare(run);
+                timeProgram(run);
+            }
+            double committed = 0;
+            const double saved = timed([&] { committed = bareSave.saveOneByOne(voucher); });
+            if (run >= 0) {
+                oneByOne.push_back(saved);
+                commitMs.push_back(committed);
             }
         }
-        report(QStringLiteral("save, 4 lines, start to finish"), median(programMs), median(bareMs));
-        report(QStringLiteral("  against requery + one commit"), median(programMs), median(requeryMs) + median(commitMs),
-            QStringLiteral("requery %1 + commit %2; the save alone %3").arg(ms(median(requeryMs)), ms(median(commitMs)), ms(median(saveMs))));
+        report(QStringLiteral("save, 4 lines, start to finish"), median(programAll), median(bareAll),
+               pg ? QStringLiteral("save and requery; bare save pipelined") : QStringLiteral("save and requery"));
+        report(QStringLiteral("  the save alone"), median(programSave), median(bareSaveMs),
+               pg ? QStringLiteral("bare: two round trips, pipelined") : QString());
+        if (pg)
+            report(QStringLiteral("  the save alone, bare one by one"), median(programSave), median(oneByOne),
+                   QStringLiteral("bare: 12 round trips, each row planned for its values"));
+        report(QStringLiteral("  against requery + one commit"), median(programAll), median(requeryMs) + median(commitMs),
+               QStringLiteral("requery %1 + commit %2").arg(ms(median(requeryMs)), ms(median(commitMs))));
         bare->exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
         restore(*bare, pg);
     }
@@ -693,31 +1059,51 @@ void benchServer(const LoadedDatabase& loaded, const QString& aliasDir, const Op
         restore(*bare, pg);
     }
 
-    if (pg && o.saves) {
-        bare.reset();
-        db::Database::reset();
-        const QString saveDate = QStringLiteral("2031-01-01");
-        out(QStringLiteral("saves per date (one line each, one date, one server):"));
-        struct Load {
-            int processes;
-            double seconds;
-            double offered;
+    // The list on PostgreSQL right after a vacuum, and after many saves
+    // without one, as an operator's database is between vacuums: new rows
+    // wait in the trigram index's pending list, which every list search
+    // reads, and their pages are not yet marked all-visible.
+    if (pg && o.unvacuumedRows > 0) {
+        out(QStringLiteral("the list between vacuums (load %1):").arg(loadAverage()));
+        bare->exec(QStringLiteral("ALTER TABLE Account_Zov_AA SET (autovacuum_enabled = off)"));
+        bare->exec(QStringLiteral("VACUUM ANALYZE Account_Zov_AA"));
+        Statement list{QStringLiteral("voucher list"), voucherList, listPattern(c.date, c.bon())};
+        auto timeList = [&](const QString& state) {
+            db::Query q(QStringLiteral("Query1"));
+            const std::unique_ptr<BareStatement> bareList = bare->prepare(listText);
+            const BareValues values = bareList->values(list.params);
+            const Pair t = interleaved(
+                o.runs, [&](int) { return timed([&] { runProgram(q, list, list.params); }); },
+                [&](int) { return timed([&] { bareList->run(values); }); });
+            report(QStringLiteral("  voucher list, ") + state, t.program, t.bare);
+            timeFormList(QStringLiteral("  voucher list, form, ") + state);
         };
-        for (const Load& l : {Load{1, 3, 0}, Load{8, 3, 0}, Load{50, 4, 0}, Load{50, 10, 120}}) {
-            const SaveRun r = savesPerDate(aliasPath, saveDate, l.processes, l.seconds, l.offered);
-            out(QStringLiteral("  %1 processes, %2: %3 saves/s, p50 %4 ms, p99 %5 ms (%6 saves)")
-                    .arg(l.processes, 2)
-                    .arg(l.offered > 0 ? QStringLiteral("offering %1/s").arg(l.offered) : QStringLiteral("back to back"))
-                    .arg(QString::number(r.savesPerSecond, 'f', 0))
-                    .arg(ms(r.p50), ms(r.p99))
-                    .arg(r.saves));
-        }
-        BarePostgres cleanup(loaded.database);
-        cleanup.exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day = '%1'").arg(saveDate));
-        restore(cleanup, pg);
+        timeList(QStringLiteral("vacuumed"));
+        // Vouchers of 1 to 4 lines over 50 days and the five branches.
+        db::Query queryMax(QStringLiteral("Query_Max"));
+        db::Query querySql(QStringLiteral("Query_Sql"));
+        int rows = 0, saves = 0;
+        const QDate first(2025, 1, 1);
+        const double seconds = timed([&] {
+            for (; rows < o.unvacuumedRows; ++saves) {
+                const int lines = 1 + saves % 4;
+                saveNewVoucher(queryMax, querySql,
+                               newVoucher(first.addDays(saves % 50).toString(Qt::ISODate), QStringLiteral("%1").arg(saves % 5, 5, 10, QLatin1Char('0')), lines));
+                rows += 2 * lines;
+            }
+        }) / 1000;
+        out(QStringLiteral("  %1 rows saved in %2 vouchers through the save routine in %3 s (%4 saves/s), no vacuum since")
+                .arg(rows).arg(saves).arg(QString::number(seconds, 'f', 1)).arg(QString::number(saves / seconds, 'f', 0)));
+        timeList(QStringLiteral("%1 rows later").arg(rows));
+        bare->exec(QStringLiteral("DELETE FROM Account_Zov_AA WHERE Date_Day >= '2025-01-01' AND Date_Day < '2025-03-01'"));
+        bare->exec(QStringLiteral("ALTER TABLE Account_Zov_AA RESET (autovacuum_enabled)"));
+        restore(*bare, pg);
     }
+
     bare.reset();
     db::Database::reset();
+    if (pg && o.saves)
+        savesPerDateSection(loaded, aliasPath, durability);
 }
 
 // Start-up against a small database (the demo data): the list of today is
@@ -735,21 +1121,25 @@ void benchStartup(const QString& dir, int runs)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_startup"));
     const QString aliasPath = writeAlias(dir, QStringLiteral("QSQLITE"), file);
-    std::vector<double> program, label, bareLabel;
+    std::vector<double> program, forms, label, bareLabel;
     startupMs(QStringLiteral("program"), aliasPath);  // warms the file and font caches
+    const QString loadBefore = loadAverage();
     for (int i = 0; i < runs; ++i) {
         program.push_back(startupMs(QStringLiteral("program"), aliasPath));
         label.push_back(startupMs(QStringLiteral("label"), aliasPath));
         bareLabel.push_back(startupMs(QStringLiteral("bare label"), aliasPath));
+        forms.push_back(startupMs(QStringLiteral("forms"), aliasPath));
     }
     out(QString());
-    out(QStringLiteral("== start-up to the first paint (demo database, %1 runs each, alternating, QT_QPA_PLATFORM=%2)")
+    out(QStringLiteral("== start-up to the first paint (demo database, %1 runs each, alternating, QT_QPA_PLATFORM=%2, load %3 to %4)")
             .arg(runs)
-            .arg(qEnvironmentVariable("QT_QPA_PLATFORM")));
+            .arg(qEnvironmentVariable("QT_QPA_PLATFORM"), loadBefore, loadAverage()));
     report(QStringLiteral("Zov_Project8 against one label"), median(program), median(label),
-           QStringLiteral("the label in a program linked as Zov_Project8"));
+           QStringLiteral("as the program starts, single-instance step included; the label in a program linked as Zov_Project8"));
     report(QStringLiteral("  against a Widgets-only label"), median(program), median(bareLabel),
            QStringLiteral("the label in a program linking Qt Widgets alone"));
+    report(QStringLiteral("  the forms alone, against one label"), median(forms), median(label),
+           QStringLiteral("without the single-instance step: %1 ms less").arg(ms(median(program) - median(forms))));
 }
 
 } // namespace
@@ -777,15 +1167,19 @@ int main(int argc, char** argv)
     QCommandLineOption noSaves(QStringLiteral("no-saves"), QStringLiteral("Skip the saves per date."));
     QCommandLineOption noStartup(QStringLiteral("no-startup"), QStringLiteral("Skip the start-up."));
     QCommandLineOption startupOnly(QStringLiteral("startup-only"), QStringLiteral("Only the start-up."));
+    QCommandLineOption savesOnly(QStringLiteral("saves-only"), QStringLiteral("Only the saves per date (PostgreSQL)."));
+    QCommandLineOption unvacuumed(QStringLiteral("unvacuumed-rows"), QStringLiteral("Rows saved without a vacuum before the list is timed again (PostgreSQL; 0: skip)."), QStringLiteral("n"), QStringLiteral("50000"));
     QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Time this one statement and nothing else."), QStringLiteral("name"));
-    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, startupOnly, only});
+    parser.addOptions({runs, years, sqlite, postgres, keep, sqliteOnly, pgOnly, noSaves, noStartup, startupOnly, savesOnly, unvacuumed, only});
     parser.process(app);
     Options o;
     o.runs = std::max(1, parser.value(runs).toInt());
     o.years = std::max(1, parser.value(years).toInt());
     o.keep = parser.isSet(keep);
     o.saves = !parser.isSet(noSaves);
+    o.savesOnly = parser.isSet(savesOnly);
     o.only = parser.value(only);
+    o.unvacuumedRows = std::max(0, parser.value(unvacuumed).toInt());
 
     msg::setSink([](msg::Kind, const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zov-ratios-XXXXXX"));
@@ -815,7 +1209,7 @@ int main(int argc, char** argv)
                     dropPostgresDatabase(loaded.database);
             }
         }
-        if (!parser.isSet(noStartup) && o.only.isEmpty())
+        if (!parser.isSet(noStartup) && o.only.isEmpty() && !o.savesOnly)
             benchStartup(dir.path(), o.runs);
     } catch (const ZovError& e) {
         std::fprintf(stderr, "bench_ratios: %s\n", qPrintable(e.message()));

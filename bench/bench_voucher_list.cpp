@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSqlDriver>
@@ -55,7 +56,7 @@ namespace {
 
 
 // The plan of an adapted statement, one line per plan row.
-QStringList explain(const QStringList& sql, const QMap<QString, QString>& params)
+QStringList explain(const QStringList& sql, const Params& params)
 {
     QSqlDatabase c = db::Database::connection();
     const bool pg = db::Database::dialect() == db::Dialect::PostgreSQL;
@@ -64,13 +65,13 @@ QStringList explain(const QStringList& sql, const QMap<QString, QString>& params
     if (pg) {
         // PREPARE does not take EXPLAIN: the values go in as literals, as the
         // driver sends them on EXECUTE anyway.
-        for (auto it = params.begin(); it != params.end(); ++it)
-            text.replace(QLatin1Char(':') + it.key(), literal(it.value()));
+        for (const auto& [name, value] : params)
+            text.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), literal(value));
         check(q.exec(QStringLiteral("EXPLAIN ") + text), q.lastError(), QStringLiteral("explain"));
     } else {
         check(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + text), q.lastError(), QStringLiteral("explain"));
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        for (const auto& [name, value] : params)
+            q.bindValue(QLatin1Char(':') + name, value);
         check(q.exec(), q.lastError(), QStringLiteral("explain"));
     }
     QStringList plan;
@@ -152,8 +153,7 @@ Results benchServer(const QString& driver, const Options& o)
             db::Query q(QStringLiteral("Query_Sql"));
             auto runOnce = [&] {
                 q.setSql(k.sql);
-                for (auto it = k.params.begin(); it != k.params.end(); ++it)
-                    q.setText(it.key(), it.value());
+                setParams(q, k.params);
                 if (!k.writes) {
                     q.open();
                     return;
