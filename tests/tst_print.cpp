@@ -25,8 +25,10 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -127,6 +129,27 @@ void savePdf(ReportPreview* p, const QString& path)
 {
     answerFileDialog(path);
     p->findChild<QAction*>("actPdf")->trigger();
+}
+
+// The CPU time this process has used, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The share of one CPU the process takes while nobody acts, once the windows
+// have settled.
+double idleCpuShare()
+{
+    QTest::qWait(300);
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(1500);
+    return (cpuSeconds() - before) / (double(wall.elapsed()) / 1000);
 }
 
 QString printedText(const PrintForm* form, const char* control)
@@ -241,6 +264,8 @@ private slots:
     void entryFormStaysUsableWhilePreviewIsOpen();
     void previewCommands_data() { addDriverRows(); }
     void previewCommands();
+    void idlePreviewTakesNoCpu_data();
+    void idlePreviewTakesNoCpu();
     void rowsBeyondOnePageGoOnTheNext_data() { addDriverRows(); }
     void rowsBeyondOnePageGoOnTheNext();
     void printedPage_data();
@@ -522,6 +547,43 @@ void TestPrint::previewCommands()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(unwritable), qPrintable(errors.first()));
     QVERIFY(openAfterError);
+}
+
+void TestPrint::idlePreviewTakesNoCpu_data()
+{
+    QTest::addColumn<QString>("command"); // a zoom of the tool bar, or none
+    QTest::addColumn<QSize>("size");      // resized by hand, or the first size
+    QTest::newRow("first size") << "" << QSize();
+    QTest::newRow("fit page") << "actFitPage" << QSize();
+    QTest::newRow("fit width") << "actFitWidth" << QSize();
+    QTest::newRow("zoom in") << "actZoomIn" << QSize();
+    QTest::newRow("zoom out") << "actZoomOut" << QSize();
+    QTest::newRow("100%") << "actActualSize" << QSize();
+    // Maximised on screens of 1280 x 1024 and 1920 x 1080, and sizes between.
+    for (QSize size : {QSize(1280, 994), QSize(1920, 1050), QSize(960, 720), QSize(1020, 765), QSize(800, 560)}) {
+        QTest::addRow("first zoom %dx%d", size.width(), size.height()) << "" << size;
+        QTest::addRow("fit page %dx%d", size.width(), size.height()) << "actFitPage" << size;
+    }
+    QTest::newRow("zoom in 1020x765") << "actZoomIn" << QSize(1020, 765);
+}
+
+void TestPrint::idlePreviewTakesNoCpu()
+{
+    QFETCH(QString, command);
+    QFETCH(QSize, size);
+    Fixture x("QSQLITE", oneLine);
+    double share = 1;
+    QVERIFY(pressPrint(x.f, [&](ReportPreview* p) {
+        if (!command.isEmpty()) {
+            auto* bar = p->findChild<QToolBar*>("PreviewToolBar");
+            QTest::mouseClick(bar->widgetForAction(p->findChild<QAction*>(command)), Qt::LeftButton);
+        }
+        if (size.isValid())
+            p->resize(size);
+        share = idleCpuShare();
+    }));
+    // Idle, the preview takes next to nothing; a busy loop takes the whole CPU.
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("%1% of a CPU").arg(qRound(share * 100))));
 }
 
 // ---- the printed page ------------------------------------------------------------
