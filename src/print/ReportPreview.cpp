@@ -30,9 +30,10 @@ ReportPreview::ReportPreview(const Report* report, QWidget* owner)
     // The fitting zooms size the page to the view's viewport. Scroll bars that
     // came and went with the page's size would resize that viewport, refit the
     // page and show or hide them again, without end: they stay on instead.
-    auto* pageView = m_view->findChild<QGraphicsView*>();
-    pageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (auto* pageView = m_view->findChild<QGraphicsView*>()) {
+        pageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("PageNumber"));
 
