@@ -27,8 +27,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -130,6 +133,64 @@ void savePdf(ReportPreview* p, const QString& path)
     answerFileDialog(path);
     p->findChild<QAction*>("actPdf")->trigger();
 }
+
+// The CPU time this process has used, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The share of one CPU the process takes while nobody acts, once the windows
+// have settled.
+double idleCpuShare()
+{
+    QTest::qWait(300);
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(1500);
+    return (cpuSeconds() - before) / (double(wall.elapsed()) / 1000);
+}
+
+// The CPU time a process of this machine has used, in seconds.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's name, from the state on: user time is the 12th, system time the 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A program process on an X server; killed when the test ends, whatever its outcome.
+struct ProgramProcess : QProcess {
+    ProgramProcess(const QString& name, const QProcessEnvironment& env)
+    {
+        setProcessEnvironment(env);
+        setProcessChannelMode(QProcess::MergedChannels);
+        start(QStringLiteral(ZOV_BINARY_DIR "/") + name);
+    }
+    ~ProgramProcess() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+// Fails where the X tools must be installed (as in CI), skips elsewhere.
+#define REQUIRE_X_TOOLS()                                                                  \
+    if (const QString missing = XSession::missingTools(); !missing.isEmpty()) {           \
+        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)                          \
+            QFAIL(qPrintable("not installed: " + missing));                                \
+        QSKIP(qPrintable("not installed: " + missing));                                    \
+    }
 
 QString printedText(const PrintForm* form, const char* control)
 {
@@ -383,6 +444,12 @@ private slots:
     void entryFormStaysUsableWhilePreviewIsOpen();
     void previewCommands_data() { addDriverRows(); }
     void previewCommands();
+    void idlePreviewTakesNoCpu_data();
+    void idlePreviewTakesNoCpu();
+    void idlePreviewTakesNoCpuUnderAWindowManager_data();
+    void idlePreviewTakesNoCpuUnderAWindowManager();
+    void closingTheEntryFormEndsTheProgram_data();
+    void closingTheEntryFormEndsTheProgram();
     void rowsBeyondOnePageGoOnTheNext_data() { addDriverRows(); }
     void rowsBeyondOnePageGoOnTheNext();
     void printedPage_data();
@@ -666,6 +733,152 @@ void TestPrint::previewCommands()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(unwritable), qPrintable(errors.first()));
     QVERIFY(openAfterError);
+}
+
+void TestPrint::idlePreviewTakesNoCpu_data()
+{
+    QTest::addColumn<QString>("command"); // a zoom of the tool bar, or none
+    QTest::addColumn<QSize>("size");      // resized by hand, or the first size
+    QTest::newRow("first size") << "" << QSize();
+    QTest::newRow("fit page") << "actFitPage" << QSize();
+    QTest::newRow("fit width") << "actFitWidth" << QSize();
+    QTest::newRow("zoom in") << "actZoomIn" << QSize();
+    QTest::newRow("zoom out") << "actZoomOut" << QSize();
+    QTest::newRow("100%") << "actActualSize" << QSize();
+    // Maximised on screens of 1280 x 1024 and 1920 x 1080, and sizes between.
+    for (QSize size : {QSize(1280, 994), QSize(1920, 1050), QSize(960, 720), QSize(1020, 765), QSize(800, 560)}) {
+        QTest::addRow("first zoom %dx%d", size.width(), size.height()) << "" << size;
+        QTest::addRow("fit page %dx%d", size.width(), size.height()) << "actFitPage" << size;
+    }
+    QTest::newRow("zoom in 1020x765") << "actZoomIn" << QSize(1020, 765);
+}
+
+void TestPrint::idlePreviewTakesNoCpu()
+{
+    QFETCH(QString, command);
+    QFETCH(QSize, size);
+    Fixture x("QSQLITE", oneLine);
+    double share = 1;
+    QVERIFY(pressPrint(x.f, [&](ReportPreview* p) {
+        if (!command.isEmpty()) {
+            auto* bar = p->findChild<QToolBar*>("PreviewToolBar");
+            QTest::mouseClick(bar->widgetForAction(p->findChild<QAction*>(command)), Qt::LeftButton);
+        }
+        if (size.isValid())
+            p->resize(size);
+        share = idleCpuShare();
+    }));
+    // Idle, the preview takes next to nothing; a busy loop takes the whole CPU.
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("%1% of a CPU").arg(qRound(share * 100))));
+}
+
+void TestPrint::idlePreviewTakesNoCpuUnderAWindowManager_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TestPrint::idlePreviewTakesNoCpuUnderAWindowManager()
+{
+    QFETCH(QSize, screen);
+    REQUIRE_X_TOOLS();
+    XSession x(screen);
+    QVERIFY(!x.display().isEmpty());
+    // The same cases in a test process of its own, its windows on the X server.
+    QProcess run;
+    run.setProcessEnvironment(x.environment());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"-silent", "idlePreviewTakesNoCpu"});
+    const bool finished = run.waitForFinished(240000);
+    const QByteArray output = run.readAll();
+    QVERIFY2(finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+}
+
+void TestPrint::closingTheEntryFormEndsTheProgram_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("byWindowManager"); // Alt+F4, else the form's own X button
+    for (QSize screen : {QSize(1280, 1024), QSize(1920, 1080)}) {
+        QTest::addRow("%dx%d X button", screen.width(), screen.height()) << screen << false;
+        QTest::addRow("%dx%d window manager", screen.width(), screen.height()) << screen << true;
+    }
+}
+
+void TestPrint::closingTheEntryFormEndsTheProgram()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, byWindowManager);
+    REQUIRE_X_TOOLS();
+    TestDatabase database("QSQLITE", true); // with vouchers of today, which the form lists at its start
+
+    // Where the operator clicks, read from the same form shown here.
+    QPoint firstLine, printButton, closeButton;
+    QString title;
+    {
+        std::unique_ptr<ProgramForms> forms = startForms(profileZov_Project8());
+        EntryForm* f = forms->entry;
+        QVERIFY(f->DBGrid1->model()->rowCount() > 0);
+        firstLine = f->DBGrid1->viewport()->mapTo(f, f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 2)).center());
+        printButton = f->PrintBtn->mapTo(f, f->PrintBtn->rect().center());
+        closeButton = f->CloseBtn->mapTo(f, f->CloseBtn->rect().center());
+        title = f->windowTitle();
+    }
+
+    XSession x(screen);
+    QVERIFY(!x.display().isEmpty());
+    QTemporaryDir markers; // the instance markers of this run alone
+    QProcessEnvironment env = x.environment();
+    env.insert("TMPDIR", markers.path());
+    env.insert("XDG_RUNTIME_DIR", markers.path());
+    ProgramProcess program("Zov_Project8", env);
+    QVERIFY(program.waitForStarted());
+    const QString pid = QString::number(program.processId());
+    auto windows = [&](const QString& name) {
+        return x.xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", name})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(windows(title).size(), 1, 15000);
+    const QString entry = windows(title).first();
+    // The operator brings the entry form to the front, over the previews, and clicks on it.
+    auto activateEntry = [&] { x.xdotool({"windowactivate", "--sync", entry}); };
+    auto clickOnEntry = [&](QPoint at) {
+        activateEntry();
+        x.xdotool({"mousemove", "--window", entry, QString::number(at.x()), QString::number(at.y()),
+                   "click", "1"});
+    };
+
+    // Two prints: both Print handlers wait for their previews.
+    clickOnEntry(firstLine);
+    for (int previews = 1; previews <= 2; ++previews) {
+        clickOnEntry(printButton);
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("미리 보기")).size(), previews, 15000);
+        // The new preview comes to the front before the operator turns back to the entry form.
+        QTRY_VERIFY_WITH_TIMEOUT(windows(QStringLiteral("미리 보기")).contains(x.xdotool({"getactivewindow"})), 15000);
+    }
+
+    // Nobody acts for a while; the program should take next to nothing meanwhile.
+    QTest::qWait(500);
+    const double before = cpuSecondsOf(program.processId());
+    QElapsedTimer idle;
+    idle.start();
+    QTest::qWait(2000);
+    const double share = (cpuSecondsOf(program.processId()) - before) / (double(idle.elapsed()) / 1000);
+
+    QElapsedTimer closing;
+    closing.start();
+    if (byWindowManager) {
+        activateEntry();
+        x.xdotool({"key", "alt+F4"});
+    } else {
+        clickOnEntry(closeButton);
+    }
+    QVERIFY2(program.waitForFinished(10000), "the program still runs 10 s after its entry form was closed");
+    // Within a second as a rule; the bound only catches a program that hangs on.
+    QVERIFY2(closing.elapsed() < 3000, qPrintable(QStringLiteral("ended after %1 ms").arg(closing.elapsed())));
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("%1% of a CPU with two previews open").arg(qRound(share * 100))));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 // ---- the printed page ------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -26,6 +27,13 @@ ReportPreview::ReportPreview(const Report* report, QWidget* owner)
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
     m_view = new QPrintPreviewWidget(m_printer, this);
     m_view->setObjectName(QStringLiteral("PreviewView"));
+    // The fitting zooms size the page to the view's viewport. Scroll bars that
+    // came and went with the page's size would resize that viewport, refit the
+    // page and show or hide them again, without end: they stay on instead.
+    if (auto* pageView = m_view->findChild<QGraphicsView*>()) {
+        pageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("PageNumber"));
 

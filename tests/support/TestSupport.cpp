@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace testsupport {
@@ -344,5 +345,57 @@ FormsOnDatabase::FormsOnDatabase(const QString& driver, bool demoData,
 }
 
 FormsOnDatabase::~FormsOnDatabase() = default;
+
+QString XSession::missingTools()
+{
+    QStringList missing;
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    return missing.join(QLatin1Char(' '));
+}
+
+XSession::XSession(QSize screen)
+{
+    // The server picks a free display itself and names it on its output.
+    m_server.start(QStandardPaths::findExecutable("Xvfb"),
+                   {"-displayfd", "1", "-screen", "0",
+                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten", "tcp"});
+    if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10000))
+        return;
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+    m_manager.setProcessEnvironment(environment());
+    m_manager.start(QStandardPaths::findExecutable("openbox"), {});
+    m_manager.waitForStarted();
+    // The window manager takes over the screen before the first window comes.
+    QTest::qWait(700);
+}
+
+XSession::~XSession()
+{
+    for (QProcess* p : {&m_manager, &m_server}) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", m_home.path()); // the window manager's own settings stay out of the way
+    return env;
+}
+
+QString XSession::xdotool(const QStringList& args) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStandardPaths::findExecutable("xdotool"), args);
+    if (!p.waitForFinished(10000))
+        qWarning("xdotool %s did not finish within 10 s", qPrintable(args.join(QLatin1Char(' '))));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 } // namespace testsupport

@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QPair>
+#include <QProcess>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -127,6 +129,31 @@ struct FormsOnDatabase {
 
 template <typename T = QWidget>
 T* child(QWidget* form, const QString& name);
+
+// A real X server with a screen of the given size and openbox as its window
+// manager, for program processes; both end with the object. Operator input
+// reaches the display through xdotool, as from a real keyboard and mouse.
+class XSession {
+public:
+    // The tools it needs that are not installed, joined by blanks, or an empty text.
+    static QString missingTools();
+    explicit XSession(QSize screen);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty when the server did not start.
+    const QString& display() const { return m_display; }
+    // The test's environment for a program on this display.
+    QProcessEnvironment environment() const;
+    // Runs xdotool on the display; its output, trimmed.
+    QString xdotool(const QStringList& args) const;
+
+private:
+    QProcess m_server, m_manager;
+    QTemporaryDir m_home;
+    QString m_display;
+};
 
 } // namespace testsupport
 
