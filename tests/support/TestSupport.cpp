@@ -355,16 +355,30 @@ QString XSession::missingTools()
     return missing.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The X server, the window manager and xdotool are the system's programs: a
+// library the test preloads for itself (a second SQLite, the sanitizer's
+// runtime) is none of theirs.
+QProcessEnvironment toolEnvironment(QProcessEnvironment env)
+{
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    return env;
+}
+
+} // namespace
+
 XSession::XSession(QSize screen)
 {
     // The server picks a free display itself and names it on its output.
+    m_server.setProcessEnvironment(toolEnvironment(QProcessEnvironment::systemEnvironment()));
     m_server.start(QStandardPaths::findExecutable("Xvfb"),
                    {"-displayfd", "1", "-screen", "0",
                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten", "tcp"});
     if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10000))
         return;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
-    m_manager.setProcessEnvironment(environment());
+    m_manager.setProcessEnvironment(toolEnvironment(environment()));
     m_manager.start(QStandardPaths::findExecutable("openbox"), {});
     m_manager.waitForStarted();
     // The window manager takes over the screen before the first window comes.
@@ -391,7 +405,7 @@ QProcessEnvironment XSession::environment() const
 QString XSession::xdotool(const QStringList& args) const
 {
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(toolEnvironment(environment()));
     p.start(QStandardPaths::findExecutable("xdotool"), args);
     if (!p.waitForFinished(10000))
         qWarning("xdotool %s did not finish within 10 s", qPrintable(args.join(QLatin1Char(' '))));
