@@ -152,8 +152,8 @@ Result run(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text,
 // PostgreSQL the statements sent so go out together in one pipeline; their
 // answers are read by settle(), or by the next run() after its own, which
 // throws the first failure among them (the server skips the statements after
-// a failed one). SQLite runs it at once. A statement whose rows or count are
-// needed is run(), not sent.
+// a failed one). SQLite, and a libpq without pipelines, run it at once. A
+// statement whose rows or count are needed is run(), not sent.
 void send(QSqlDatabase& connection, const std::shared_ptr<const SqlText>& text, const QVariantList& values);
 
 // Reads the answers of everything sent; returns the last one's result, and
