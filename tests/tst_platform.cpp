@@ -234,38 +234,17 @@ void TestPlatform::formIsCentredByItsOuterSize()
 void TestPlatform::programFormsAreCentredUnderAWindowManager()
 {
     // A real X server with a real window manager, which frames windows only when they are shown.
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    const QString openbox = QStandardPaths::findExecutable("openbox");
-    if (xvfb.isEmpty() || openbox.isEmpty()) {
-        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)
-            QFAIL("Xvfb or openbox is not installed");
-        QSKIP("no Xvfb or openbox on this machine");
-    }
+    REQUIRE_X_TOOLS();
     TestDatabase database("QSQLITE", true);
-    QProcess server, manager, probe;
-    // The server picks a free display itself and names it on its output.
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
-    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    XSession x(QSize(1280, 1024));
+    QVERIFY2(!x.display().isEmpty(), "the X server did not start");
+    QProcessEnvironment env = x.environment();
     env.insert("ZOV_ACCOUNT_CONFIG", database.configPath());
-    QTemporaryDir home;
-    env.insert("HOME", home.path()); // the window manager's own settings stay out of the way
-    manager.setProcessEnvironment(env);
-    manager.start(openbox, {});
-    QVERIFY(manager.waitForStarted());
-    QTest::qWait(700);
+    QProcess probe;
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(ZOV_WINDOW_PROBE), {});
     const bool finished = probe.waitForFinished(30000);
     const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    manager.kill();
-    server.kill();
-    manager.waitForFinished();
-    server.waitForFinished();
     QVERIFY2(finished && probe.exitCode() == 0, qPrintable(output + probe.readAllStandardError()));
 
     QMap<QString, QList<int>> shown;

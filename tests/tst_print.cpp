@@ -167,31 +167,6 @@ double cpuSecondsOf(qint64 pid)
     return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// A program process on an X server; killed when the test ends, whatever its outcome.
-struct ProgramProcess : QProcess {
-    ProgramProcess(const QString& name, const QProcessEnvironment& env)
-    {
-        setProcessEnvironment(env);
-        setProcessChannelMode(QProcess::MergedChannels);
-        start(QStringLiteral(ZOV_BINARY_DIR "/") + name);
-    }
-    ~ProgramProcess() override
-    {
-        if (state() != QProcess::NotRunning) {
-            kill();
-            waitForFinished();
-        }
-    }
-};
-
-// Fails where the X tools must be installed (as in CI), skips elsewhere.
-#define REQUIRE_X_TOOLS()                                                                  \
-    if (const QString missing = XSession::missingTools(); !missing.isEmpty()) {           \
-        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)                          \
-            QFAIL(qPrintable("not installed: " + missing));                                \
-        QSKIP(qPrintable("not installed: " + missing));                                    \
-    }
-
 QString printedText(const PrintForm* form, const char* control)
 {
     return form->findChild<ReportControl*>(QLatin1String(control))->text();
@@ -831,7 +806,7 @@ void TestPrint::closingTheEntryFormEndsTheProgram()
     QProcessEnvironment env = x.environment();
     env.insert("TMPDIR", markers.path());
     env.insert("XDG_RUNTIME_DIR", markers.path());
-    ProgramProcess program("Zov_Project8", env);
+    ProgramProcess program(QStringLiteral(ZOV_BINARY_DIR "/Zov_Project8"), env);
     QVERIFY(program.waitForStarted());
     const QString pid = QString::number(program.processId());
     auto windows = [&](const QString& name) {

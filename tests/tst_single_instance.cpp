@@ -20,11 +20,8 @@ using namespace testsupport;
 // CI installs Xvfb, openbox, xprop and xdotool, so the real window system is always part of the run there.
 #define SKIP_WITHOUT_X()                                                       \
     do {                                                                       \
-        if (m_display.isEmpty()) {                                             \
-            if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)           \
-                QFAIL("Xvfb, openbox, xprop or xdotool is missing");           \
-            QSKIP("no Xvfb, openbox, xprop or xdotool on this machine");       \
-        }                                                                      \
+        REQUIRE_X_TOOLS();                                                     \
+        QVERIFY2(!m_display.isEmpty(), "the X server did not start");          \
     } while (false)
 
 namespace {
@@ -70,21 +67,8 @@ qint64 lockHolder(const QString& folder)
 }
 
 // A program process; killed when the test ends, whatever its outcome.
-struct Program : QProcess {
-    Program(const QString& name, const QProcessEnvironment& env)
-    {
-        setProcessEnvironment(env);
-        setProcessChannelMode(QProcess::MergedChannels);
-        start(programPath(name));
-    }
-    ~Program() override
-    {
-        if (state() != QProcess::NotRunning) {
-            ::kill(pid_t(processId()), SIGCONT);
-            kill();
-            waitForFinished();
-        }
-    }
+struct Program : ProgramProcess {
+    Program(const QString& name, const QProcessEnvironment& env) : ProgramProcess(programPath(name), env) {}
     QByteArray output;
     int timesRaised()
     {
@@ -166,9 +150,7 @@ private:
     // Keys and window activations as the keyboard and the window manager give them.
     void xdotool(const QStringList& args) const;
     std::unique_ptr<TestDatabase> m_database;
-    QProcess m_xvfb;
-    QProcess m_windowManager;
-    QTemporaryDir m_home;
+    std::unique_ptr<XSession> m_x;
     QString m_display;
 };
 
@@ -177,35 +159,15 @@ void TestSingleInstance::initTestCase()
     m_database = std::make_unique<TestDatabase>("QSQLITE", true);
     // A real X server with a real window manager, which decides what is
     // active and raised.
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    const QString openbox = QStandardPaths::findExecutable("openbox");
-    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty()
-        || QStandardPaths::findExecutable("xdotool").isEmpty())
-        return;
-    // The server picks a free display itself and names it on its output.
-    m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!m_xvfb.waitForStarted(5000))
-        return;
-    QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine()).trimmed();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", m_display);
-    // The window manager's own settings stay out of the way.
-    env.insert("HOME", m_home.path());
-    m_windowManager.setProcessEnvironment(env);
-    m_windowManager.start(openbox, {});
-    QVERIFY(m_windowManager.waitForStarted());
-    QTest::qWait(700);
+    if (XSession::missingTools().isEmpty()) {
+        m_x = std::make_unique<XSession>(QSize(1280, 1024));
+        m_display = m_x->display();
+    }
 }
 
 void TestSingleInstance::cleanupTestCase()
 {
-    for (QProcess* p : {&m_windowManager, &m_xvfb}) {
-        if (p->state() != QProcess::NotRunning) {
-            p->terminate();
-            p->waitForFinished(3000);
-        }
-    }
+    m_x.reset();
     m_database.reset();
 }
 
@@ -379,13 +341,7 @@ void TestSingleInstance::frozenFirstInstanceIsStillTheRunningOne()
     QCOMPARE(first.state(), QProcess::Running);
 }
 
-void TestSingleInstance::xdotool(const QStringList& args) const
-{
-    QProcess p;
-    p.setProcessEnvironment(environment("xcb", QDir::tempPath()));
-    p.start("xdotool", args);
-    p.waitForFinished(5000);
-}
+void TestSingleInstance::xdotool(const QStringList& args) const { m_x->xdotool(args); }
 
 void TestSingleInstance::raiseBringsForwardTheWindowInUse_data()
 {

@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+
 namespace testsupport {
 namespace {
 
@@ -346,10 +348,26 @@ FormsOnDatabase::FormsOnDatabase(const QString& driver, bool demoData,
 
 FormsOnDatabase::~FormsOnDatabase() = default;
 
+ProgramProcess::ProgramProcess(const QString& path, const QProcessEnvironment& env)
+{
+    setProcessEnvironment(env);
+    setProcessChannelMode(QProcess::MergedChannels);
+    start(path);
+}
+
+ProgramProcess::~ProgramProcess()
+{
+    if (state() != QProcess::NotRunning) {
+        ::kill(pid_t(processId()), SIGCONT);
+        kill();
+        waitForFinished();
+    }
+}
+
 QString XSession::missingTools()
 {
     QStringList missing;
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             missing << QLatin1String(tool);
     return missing.join(QLatin1Char(' '));

@@ -130,6 +130,13 @@ struct FormsOnDatabase {
 template <typename T = QWidget>
 T* child(QWidget* form, const QString& name);
 
+// A program process (a program of the build, a helper); killed when the test
+// ends, whatever its outcome, also when it was left stopped.
+struct ProgramProcess : QProcess {
+    ProgramProcess(const QString& path, const QProcessEnvironment& env);
+    ~ProgramProcess() override;
+};
+
 // A real X server with a screen of the given size and openbox as its window
 // manager, for program processes; both end with the object. Operator input
 // reaches the display through xdotool, as from a real keyboard and mouse.
@@ -156,6 +163,15 @@ private:
 };
 
 } // namespace testsupport
+
+// Fails where the X tools must be installed (as in CI, which also requires
+// PostgreSQL), skips elsewhere.
+#define REQUIRE_X_TOOLS()                                                                          \
+    if (const QString missing = testsupport::XSession::missingTools(); !missing.isEmpty()) {      \
+        if (qEnvironmentVariableIntValue("ZOV_REQUIRE_PG") == 1)                                  \
+            QFAIL(qPrintable("not installed: " + missing));                                        \
+        QSKIP(qPrintable("not installed: " + missing));                                            \
+    }
 
 #include <QWidget>
 template <typename T>
