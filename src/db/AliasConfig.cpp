@@ -10,20 +10,25 @@
 namespace db {
 namespace {
 
-// An empty or missing Port means the driver's default port; anything else must
-// be a port number, or the programs might talk to another server on 5432.
-int portSetting(const QString& value, const QString& path)
+// A whole-number setting: `absent` when its line is missing or empty, and
+// anything that is no number from `min` to `max` refused, naming the setting,
+// its value and the file. A port that silently became the default could
+// reach another server on 5432.
+int numberSetting(const QSettings& s, const QString& key, int min, int max, int absent, const QString& path,
+                  const QString& whatItIsNot)
 {
+    const QString value = s.value(key).toString();
     const QString text = value.trimmed();
     if (text.isEmpty())
-        return 0;
+        return absent;
     bool ok = false;
-    const int port = text.toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        throw DbError(QStringLiteral("별칭 설정 파일 %1의 Port 값 '%2'은(는) 포트 번호가 아닙니다.\n"
-                                     "1에서 65535 사이의 수를 쓰거나 줄을 지우세요.")
-                          .arg(path, value));
-    return port;
+    const int number = text.toInt(&ok);
+    if (!ok || number < min || number > max)
+        throw DbError(QStringLiteral("별칭 설정 파일 %1의 %2 값 '%3'은(는) %4.\n%5에서 %6 사이의 수를 쓰거나 줄을 지우세요.")
+                          .arg(path, key, value, whatItIsNot)
+                          .arg(min)
+                          .arg(max));
+    return number;
 }
 
 } // namespace
@@ -56,19 +61,11 @@ AliasConfig AliasConfig::load()
     c.driver = s.value(QStringLiteral("Driver"), QStringLiteral("QSQLITE")).toString();
     c.database = s.value(QStringLiteral("Database")).toString();
     c.host = s.value(QStringLiteral("Host")).toString();
-    c.port = portSetting(s.value(QStringLiteral("Port")).toString(), path);
+    c.port = numberSetting(s, QStringLiteral("Port"), 1, 65535, 0, path, QStringLiteral("포트 번호가 아닙니다"));
     c.user = s.value(QStringLiteral("User")).toString();
     c.loginPrompt = s.value(QStringLiteral("Login"), false).toBool();
-    const QString timeout = s.value(QStringLiteral("StatementTimeout")).toString().trimmed();
-    if (!timeout.isEmpty()) {
-        bool isNumber = false;
-        c.statementTimeout = timeout.toInt(&isNumber);
-        if (!isNumber || c.statementTimeout < 1 || c.statementTimeout > kMaxStatementTimeout)
-            throw DbError(QStringLiteral("별칭 설정 %1의 StatementTimeout '%2'이(가) 올바르지 않습니다. "
-                                         "1부터 %3까지의 초 수를 쓰세요.")
-                              .arg(path, timeout)
-                              .arg(kMaxStatementTimeout));
-    }
+    c.statementTimeout = numberSetting(s, QStringLiteral("StatementTimeout"), 1, kMaxStatementTimeout,
+                                       c.statementTimeout, path, QStringLiteral("기다릴 초 수가 아닙니다"));
     if (c.driver == QLatin1String("QSQLITE") && c.database.isEmpty())
         c.database = defaultSqlitePath();
     return c;

@@ -10,8 +10,8 @@
 #include <sqlite3.h>
 
 #define ZOV_PQ_FUNCTIONS(X)                                                                        \
-    X(PQtransactionStatus) X(PQgetResult) X(PQclear) X(PQstatus) X(PQprepare) X(PQresultStatus)    \
-    X(PQresultErrorMessage) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQnfields) X(PQfname) \
+    X(PQtransactionStatus) X(PQgetResult) X(PQclear) X(PQstatus) X(PQresultStatus)                 \
+    X(PQresultErrorMessage) X(PQerrorMessage) X(PQnfields) X(PQfname)                             \
     X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)  \
     X(PQcmdStatus) X(PQsendPrepare) X(PQsendQueryPrepared) X(PQenterPipelineMode) X(PQexitPipelineMode)  \
     X(PQpipelineSync) X(PQsocket) X(PQconsumeInput) X(PQisBusy) X(PQflush) X(PQsetnonblocking) \

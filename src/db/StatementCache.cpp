@@ -221,7 +221,7 @@ public:
     }
     ~SqlitePrepared() override { client::sqlite().sqlite3_finalize(m_stmt); }
 
-    Result run(const QVariantList& values)
+    Result run(const QVariantList& values) override
     {
         const auto& api = client::sqlite();
         // Texts are bound without a copy; `values` outlives the run.
@@ -491,30 +491,6 @@ Waited awaitResult(PGconn* pg, const QDeadlineTimer& deadline)
     return Waited::Done;
 }
 
-// Runs a statement that is not prepared and whose answer only ends it
-// (DEALLOCATE, ROLLBACK); false when the server refused it, the session is
-// lost or the server did not answer in time.
-bool execBounded(PGconn* pg, const char* sql)
-{
-    const auto& api = client::pq();
-    if (api.PQstatus(pg) == CONNECTION_BAD || api.PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
-        return false;
-    const QDeadlineTimer deadline = answerDeadline();
-    if (flushAll(pg, deadline) == Waited::TimedOut)
-        return false;
-    bool ok = true;
-    for (;;) {
-        if (awaitResult(pg, deadline) == Waited::TimedOut)
-            return false;
-        PGresult* res = api.PQgetResult(pg);
-        if (!res)
-            break;
-        ok = ok && api.PQresultStatus(res) == PGRES_COMMAND_OK;
-        api.PQclear(res);
-    }
-    return ok && api.PQstatus(pg) != CONNECTION_BAD;
-}
-
 QString noAnswerText();
 
 // Sends one command outside a pipeline and reads its answer within the
@@ -551,6 +527,19 @@ Result exchangeAtOnce(PGconn* pg, SendCommand sendCommand)
     if (!answer)
         throw AnswerLost(pgError(pg, nullptr));
     return takeResult(pg, answer);
+}
+
+// Runs a statement that is not prepared and whose answer only ends it
+// (DEALLOCATE, ROLLBACK); false when the server refused it, the session is
+// lost or the server did not answer in time.
+bool execBounded(PGconn* pg, const char* sql)
+{
+    try {
+        exchangeAtOnce(pg, [&] { return client::pq().PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; });
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 QString noAnswerText()
