@@ -112,20 +112,20 @@ QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVouche
 {
     QString number;
     QVector<WrittenRow> written;
+    bool committing = false;
     try {
         db::AllotmentTransaction allotment(voucher.dateText);
-        try {
-            number = nextVoucherNumber(queryMax, voucher.dateText);
-            for (const VoucherLine& line : voucher.lines) {
-                written.push_back(insertRow(querySql, voucher, number, line.lineText, kDebitSide, line.debit));
-                written.push_back(insertRow(querySql, voucher, number, line.lineText, kCreditSide, line.credit));
-            }
-        } catch (const db::AnswerLost& e) {
-            // Nothing is stored without the COMMIT.
-            throw DbError(e.message() + QStringLiteral("\n전표는 저장되지 않았습니다."));
+        number = nextVoucherNumber(queryMax, voucher.dateText);
+        for (const VoucherLine& line : voucher.lines) {
+            written.push_back(insertRow(querySql, voucher, number, line.lineText, kDebitSide, line.debit));
+            written.push_back(insertRow(querySql, voucher, number, line.lineText, kCreditSide, line.credit));
         }
+        committing = true;
         allotment.commit();
     } catch (const db::AnswerLost& e) {
+        // Nothing is stored without the COMMIT.
+        if (!committing)
+            throw DbError(e.message() + QStringLiteral("\n전표는 저장되지 않았습니다."));
         // The COMMIT went out and its answer did not come back: the save is
         // settled before the operator is told anything.
         if (written.isEmpty())
