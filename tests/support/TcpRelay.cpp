@@ -213,9 +213,11 @@ void TcpRelay::loop()
                 break;
         }
         if (cutNow) {
+            // Told before the sockets close: the program's thread may see the
+            // closed connection and ask at once.
+            m_cut = true;
             for (Pair& p : pairs)
                 p.close();
-            m_cut = true;
         }
         std::erase_if(pairs, [](const Pair& p) { return p.program < 0; });
     }
