@@ -185,12 +185,8 @@ void TestDatabaseLayer::nulInTextIsRefused()
     db::Query q(QStringLiteral("Query1"));
     q.setSql({"select Kubun_Code from Kubun_Table where rtrim(Kubun_Name) like ( :tbName )"});
     // Refused before any server sees it, with the same message on both.
-    try {
-        q.setText("tbName", QStringLiteral("%A") + QChar(0) + QStringLiteral("%"));
-        QFAIL("no error");
-    } catch (const DbError& e) {
-        QVERIFY2(e.message().contains("NUL"), qPrintable(e.message()));
-    }
+    const QString refusal = errorOf([&] { q.setText("tbName", QStringLiteral("%A") + QChar(0) + QStringLiteral("%")); });
+    QVERIFY2(refusal.contains("NUL"), qPrintable(refusal));
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     q.setText("tbName", "%A%");
     q.open();
@@ -221,12 +217,8 @@ void TestDatabaseLayer::parameterRules()
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     // Server errors carry the server's message.
     q.setSql({"select * from NoSuchTable"});
-    try {
-        q.open();
-        QFAIL("no error");
-    } catch (const DbError& e) {
-        QVERIFY2(e.message().contains("nosuchtable", Qt::CaseInsensitive), qPrintable(e.message()));
-    }
+    const QString error = errorOf([&] { q.open(); });
+    QVERIFY2(error.contains("nosuchtable", Qt::CaseInsensitive), qPrintable(error));
 }
 
 void TestDatabaseLayer::readsTrimmedTextsAndWholeResults()
@@ -328,8 +320,7 @@ void TestDatabaseLayer::statementRunsAgainWithNewValues()
 // opens a new session and prepares its statements again.
 void TestDatabaseLayer::lostSessionIsReopened()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     db::Query q(QStringLiteral("Query1"));
     q.setSql({"select pg_backend_pid() as pid"});
@@ -472,13 +463,8 @@ void TestDatabaseLayer::unreachableServerIsAnError()
     writeAliasConfig(dir.path(), "QPSQL", "zov", "127.0.0.1", 1, "clerk");
     db::Query q(QStringLiteral("Query2"));
     q.setSql({"select 1"});
-    try {
-        q.open();
-        QFAIL("no error");
-    } catch (const DbError& e) {
-        QVERIFY2(e.message().contains("127.0.0.1") || e.message().contains("connect", Qt::CaseInsensitive),
-                 qPrintable(e.message()));
-    }
+    const QString error = errorOf([&] { q.open(); });
+    QVERIFY2(error.contains("127.0.0.1") || error.contains("connect", Qt::CaseInsensitive), qPrintable(error));
 }
 
 void TestDatabaseLayer::missingSqliteFileIsNotCreated()
@@ -513,8 +499,7 @@ void TestDatabaseLayer::statementTimeoutSetting()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, idleInTransaction);
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     if (value.isValid())
         database.setAlias(QStringLiteral("StatementTimeout"), value);
@@ -522,13 +507,9 @@ void TestDatabaseLayer::statementTimeoutSetting()
     q.setSql({"select current_setting('idle_in_transaction_session_timeout') as idle,",
               "current_setting('lock_timeout') as lock, current_setting('plan_cache_mode') as plans"});
     if (idleInTransaction.isEmpty()) {
-        try {
-            q.open();
-            QFAIL("the value was taken");
-        } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("StatementTimeout")) && e.message().contains(database.configPath()),
-                     qPrintable(e.message()));
-        }
+        const QString refusal = errorOf([&] { q.open(); });
+        QVERIFY2(refusal.contains(QStringLiteral("StatementTimeout")) && refusal.contains(database.configPath()),
+                 qPrintable(refusal));
         return;
     }
     q.open();
@@ -591,15 +572,10 @@ void TestDatabaseLayer::portThatIsNoNumberIsRefused()
     }
     db::Query q(QStringLiteral("Query2"));
     q.setSql({"select 1"});
-    try {
-        q.open();
-        QFAIL("no error");
-    } catch (const DbError& e) {
-        // Never the default port instead: the message names the setting, its value and the file.
-        QVERIFY2(e.message().startsWith(QStringLiteral("별칭 설정 파일 %1의 Port 값 '%2'은(는) 포트 번호가 아닙니다.")
-                                            .arg(path, port)),
-                 qPrintable(e.message()));
-    }
+    // Never the default port instead: the message names the setting, its value and the file.
+    const QString refusal = errorOf([&] { q.open(); });
+    QVERIFY2(refusal.startsWith(QStringLiteral("별칭 설정 파일 %1의 Port 값 '%2'은(는) 포트 번호가 아닙니다.").arg(path, port)),
+             qPrintable(refusal));
     QVERIFY(!db::Database::isOpen());
 }
 
@@ -815,8 +791,7 @@ void TestDatabaseLayer::postgresDriverOnAnotherLibpq_data()
 // the connection is refused with a message.
 void TestDatabaseLayer::postgresDriverOnAnotherLibpq()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     QFETCH(QByteArrayList, lacks);
     QFETCH(QString, loaded);
     QFETCH(int, rows);

@@ -4,12 +4,15 @@
 #include "text/sh_unit.h"
 #include "platform/Conv.h"
 #include "platform/Errors.h"
+#include "TestSupport.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+using testsupport::errorOf;
 
 namespace {
 
@@ -23,17 +26,6 @@ bool sameDouble(double a, double b)
 QString describe(double v)
 {
     return QString::number(v, 'g', 17);
-}
-
-// Runs `call`, expecting ConvertError; returns its message ("" when none came).
-QString convertErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ConvertError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 QString blanks(int n)
@@ -250,7 +242,7 @@ void TestTextHelpers::strToFloatInvalid()
 {
     QFETCH(QString, text);
     // The message quotes the text as given, blanks included.
-    QCOMPARE(convertErrorOf([&] { conv::strToFloat(text); }),
+    QCOMPARE(errorOf<ConvertError>([&] { conv::strToFloat(text); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
@@ -296,7 +288,7 @@ void TestTextHelpers::strToIntInvalid_data()
 void TestTextHelpers::strToIntInvalid()
 {
     QFETCH(QString, text);
-    QCOMPARE(convertErrorOf([&] { conv::strToInt(text); }),
+    QCOMPARE(errorOf<ConvertError>([&] { conv::strToInt(text); }),
              QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
@@ -343,7 +335,7 @@ void TestTextHelpers::strToDateInvalid_data()
 void TestTextHelpers::strToDateInvalid()
 {
     QFETCH(QString, text);
-    QCOMPARE(convertErrorOf([&] { conv::strToDate(text); }),
+    QCOMPARE(errorOf<ConvertError>([&] { conv::strToDate(text); }),
              QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
@@ -435,7 +427,7 @@ void TestTextHelpers::lenientAmountInvalid()
 {
     QFETCH(QString, text);
     QFETCH(QString, quoted);
-    QCOMPARE(convertErrorOf([&] { Str_ToFloat(text); }),
+    QCOMPARE(errorOf<ConvertError>([&] { Str_ToFloat(text); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(quoted));
 }
 
@@ -491,7 +483,7 @@ void TestTextHelpers::paddedAmountRejectsNonNumber_data()
 void TestTextHelpers::paddedAmountRejectsNonNumber()
 {
     QFETCH(QString, plain);
-    QCOMPARE(convertErrorOf([&] { Str_StrToDouble(plain, QStringLiteral("1")); }),
+    QCOMPARE(errorOf<ConvertError>([&] { Str_StrToDouble(plain, QStringLiteral("1")); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(plain));
 }
 

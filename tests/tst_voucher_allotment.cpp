@@ -180,16 +180,8 @@ void TestVoucherAllotment::nulInTheDateIsRefused()
     TestDatabase database(driver);
     const QString date = QStringLiteral("2001-05") + QChar(0) + QStringLiteral("30");
     // Refused before any server sees it, with the same message on both.
-    auto refusal = [](const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const DbError& e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
-    };
-    QVERIFY(refusal([&] { db::AllotmentTransaction allotment(date); }).contains("NUL"));
-    QVERIFY(refusal([&] {
+    QVERIFY(errorOf([&] { db::AllotmentTransaction allotment(date); }).contains("NUL"));
+    QVERIFY(errorOf([&] {
                 db::Query queryMax(QStringLiteral("Query_Max"));
                 nextVoucherNumber(queryMax, date);
             }).contains("NUL"));
@@ -527,8 +519,7 @@ void TestVoucherAllotment::failedSaveLeavesACleanSession()
 // session and writes.
 void TestVoucherAllotment::sessionEndedDuringASave()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     database.exec(QStringLiteral(
         "create function end_session() returns trigger language plpgsql as $$ begin"
@@ -559,8 +550,7 @@ void TestVoucherAllotment::sessionEndedDuringASave()
 // date's allotment does not stay held, and the others save.
 void TestVoucherAllotment::frozenSaverLosesTheAllotment()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     database.setAlias(QStringLiteral("StatementTimeout"), 1);
     const QString date = QStringLiteral("2001-05-30");
@@ -589,8 +579,7 @@ void TestVoucherAllotment::frozenSaverLosesTheAllotment()
 // reported saved is there whole.
 void TestVoucherAllotment::sessionsEndedAtRandomDuringSaves()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     const QString date = QStringLiteral("2001-05-30");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

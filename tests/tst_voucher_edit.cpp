@@ -341,8 +341,7 @@ void TestVoucherEdit::failedCheckOnADisabledLineKeepsTheFocus()
 // rest of its answer: the change is done, and the screen says so.
 void TestVoucherEdit::changeWhoseCommitWasAnsweredBeforeTheCut()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     Screen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     clickListRow(f, kFourLines + QStringLiteral("03"));
@@ -385,8 +384,7 @@ void TestVoucherEdit::writeWhoseAnswerWasLost()
 {
     QFETCH(QString, action);
     QFETCH(QByteArray, lastBytes);
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     Screen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     clickListRow(f, kThreeLines + QStringLiteral("02"));

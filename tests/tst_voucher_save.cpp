@@ -440,8 +440,7 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     QFETCH(bool, commitPassed);
     QFETCH(bool, reachable);
     QFETCH(QString, outcome);
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
@@ -490,8 +489,7 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
 // on a new session once the server answers again.
 void TestVoucherSave::silentServerMakesTheSaveGiveUp()
 {
-    if (!drivers().contains(QStringLiteral("QPSQL")))
-        QSKIP("needs the PostgreSQL test server");
+    SKIP_WITHOUT_POSTGRES();
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));

@@ -491,7 +491,13 @@ Waited awaitResult(PGconn* pg, const QDeadlineTimer& deadline)
     return Waited::Done;
 }
 
-QString noAnswerText();
+// What the operator is told when the server did not answer in time.
+QString noAnswerText()
+{
+    return QStringLiteral("데이터베이스 서버가 %1초 동안 응답하지 않아 연결을 끊었습니다.\n"
+                          "다음 작업은 새 연결로 합니다.")
+        .arg(Database::statementTimeout());
+}
 
 // Sends one command outside a pipeline and reads its answer within the
 // statement limit. A DbError with the server's reason when it refused the
@@ -540,13 +546,6 @@ bool execBounded(PGconn* pg, const char* sql)
     } catch (const DbError&) {
         return false;
     }
-}
-
-QString noAnswerText()
-{
-    return QStringLiteral("데이터베이스 서버가 %1초 동안 응답하지 않아 연결을 끊었습니다.\n"
-                          "다음 작업은 새 연결로 합니다.")
-        .arg(Database::statementTimeout());
 }
 
 class PgPrepared : public Prepared {

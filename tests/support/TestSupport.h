@@ -2,6 +2,7 @@
 // What the tests share: a fresh database per test on SQLite or on the
 // throwaway PostgreSQL server, captured message boxes, and the real forms.
 
+#include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "profiles/Profile.h"
 
@@ -29,6 +30,17 @@ namespace testsupport {
 QStringList drivers();
 // Adds the column "driver" and one row per driver, named after it.
 void addDriverRows();
+// The message of the `Error` that `action` ends with; empty when it ends without one.
+template <typename Error = DbError>
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
 // The same, for a _data() function that also has its own columns: call once per case.
 QString driverLabel(const QString& driver);
 
@@ -163,6 +175,11 @@ private:
 };
 
 } // namespace testsupport
+
+// For a test of what only PostgreSQL has (its sessions, its client library).
+#define SKIP_WITHOUT_POSTGRES()                                                                    \
+    if (!testsupport::drivers().contains(QStringLiteral("QPSQL")))                                 \
+    QSKIP("needs the PostgreSQL test server")
 
 // Fails where the X tools must be installed (as in CI, which also requires
 // PostgreSQL), skips elsewhere.
