@@ -1,9 +1,10 @@
 #pragma once
 // What the statement cache keeps for each statement text, whichever way the
-// statement runs: through the client library on the driver's own handle, or
-// through Qt's query classes.
+// statement runs: through the client library on the driver's own handle
+// (SqliteStatement.cpp, PgSession.cpp), or through Qt's query classes
+// (QtQueryStatement.cpp).
 
-#include "db/StatementCache.h"
+#include "db/StatementResult.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+struct sqlite3;
 
 namespace db::prepared {
 
@@ -31,6 +34,10 @@ inline bool isReading(const QString& text)
 {
     return text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
+
+// `text` (SQLite's form) prepared through the SQLite C API on the driver's
+// handle `db`. A DbError when SQLite refuses the text.
+std::shared_ptr<Prepared> prepareSqlite(sqlite3* db, const QString& text, const QStringList& parameters);
 
 // `text` (SQLite's form) through Qt's own query classes on `connection`, for a
 // SQLite driver whose library cannot be reached for sure: slower, with the

@@ -1,5 +1,6 @@
 #include "db/PreparedStatement.h"
 
+#include "db/Database.h"
 #include "platform/Errors.h"
 
 #include <QSqlError>
