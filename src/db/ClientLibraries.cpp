@@ -55,6 +55,7 @@ public:
         if (!m_file)
             problem = QStringLiteral("드라이버 플러그인 파일을 찾을 수 없습니다");
     }
+    const void* file() const { return m_file; }
 
     void* find(const char* name)
     {
@@ -89,6 +90,8 @@ template <typename Api>
 struct Binding {
     Api api;
     bool bound = false;
+    // The driver file the functions were found from.
+    const void* file = nullptr;
 };
 
 Binding<Pq>& pqBinding()
@@ -103,12 +106,20 @@ Binding<Sqlite>& sqliteBinding()
     return b;
 }
 
-template <typename Api>
-QString bind(Binding<Api>& binding, const Api& found, const QString& problem)
+// Finds the functions with `find` unless they were found from this very
+// driver file already.
+template <typename Api, typename FindAll>
+QString bind(Binding<Api>& binding, const QSqlDriver& driver, FindAll findAll)
 {
-    binding.bound = problem.isEmpty();
-    binding.api = binding.bound ? found : Api();
-    return problem;
+    Finder finder(driver);
+    if (binding.bound && finder.file() == binding.file)
+        return QString();
+    Api api;
+    findAll(api, finder);
+    binding.bound = finder.problem.isEmpty();
+    binding.api = binding.bound ? api : Api();
+    binding.file = binding.bound ? finder.file() : nullptr;
+    return finder.problem;
 }
 
 template <typename Api>
@@ -125,18 +136,12 @@ const Api& bound(const Binding<Api>& binding, const char* library)
 
 QString bindPq(const QSqlDriver& driver)
 {
-    Pq api;
-    Finder finder(driver);
-    ZOV_PQ_FUNCTIONS(ZOV_CLIENT_FIND)
-    return bind(pqBinding(), api, finder.problem);
+    return bind(pqBinding(), driver, [](Pq& api, Finder& finder) { ZOV_PQ_FUNCTIONS(ZOV_CLIENT_FIND) });
 }
 
 QString bindSqlite(const QSqlDriver& driver)
 {
-    Sqlite api;
-    Finder finder(driver);
-    ZOV_SQLITE_FUNCTIONS(ZOV_CLIENT_FIND)
-    return bind(sqliteBinding(), api, finder.problem);
+    return bind(sqliteBinding(), driver, [](Sqlite& api, Finder& finder) { ZOV_SQLITE_FUNCTIONS(ZOV_CLIENT_FIND) });
 }
 
 const Pq& pq() { return bound(pqBinding(), "libpq"); }

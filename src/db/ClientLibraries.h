@@ -15,7 +15,7 @@
     X(PQftype) X(PQntuples) X(PQgetisnull) X(PQgetvalue) X(PQgetlength) X(PQcmdTuples) X(PQresultErrorField)  \
     X(PQcmdStatus) X(PQsendPrepare) X(PQsendQueryPrepared) X(PQenterPipelineMode) X(PQexitPipelineMode)  \
     X(PQpipelineSync) X(PQsocket) X(PQconsumeInput) X(PQisBusy) X(PQflush) X(PQsetnonblocking) \
-    X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQueryParams)
+    X(PQsendQueryParams) X(PQbackendPID)
 
 #define ZOV_SQLITE_FUNCTIONS(X)                                                                          \
     X(sqlite3_prepare16_v2) X(sqlite3_errmsg) X(sqlite3_finalize) X(sqlite3_bind_parameter_index)        \
@@ -44,7 +44,9 @@ struct Sqlite {
 // Finds the functions that `driver`'s own calls bind to, from the driver
 // plugin's file, and makes them the ones pq() (sqlite()) returns. Returns an
 // empty text when that is sure; otherwise what is missing or ambiguous, in
-// words for the operator, and pq() (sqlite()) then refuses to be used.
+// words for the operator, and pq() (sqlite()) then refuses to be used. The
+// functions found are written once for each driver file: a connection of the
+// same driver finds them as they are, and leaves them so.
 QString bindPq(const QSqlDriver& driver);
 QString bindSqlite(const QSqlDriver& driver);
 

@@ -1,18 +1,28 @@
 #include "db/Database.h"
 
 #include "db/AliasConfig.h"
+#include "db/BoundedOpen.h"
 #include "db/LoginDialog.h"
 #include "db/StatementCache.h"
 #include "platform/Errors.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
 
 namespace db {
 namespace {
 
-const QString kConnection = QStringLiteral("Account");
+// A connection of its own, outside Qt's list of named connections: an open
+// left behind on its thread (BoundedOpen.h) must be nobody else's to close.
+class AliasConnection : public QSqlDatabase {
+public:
+    explicit AliasConnection(const QString& driver) : QSqlDatabase(driver) {}
+};
 
 Database::LoginProvider& loginProvider()
 {
@@ -34,6 +44,21 @@ int& currentStatementTimeout()
     return seconds;
 }
 
+QString& currentSessionName()
+{
+    static QString name;
+    return name;
+}
+
+// A name for a new session, which no other session has: the program's name
+// and a random number, in the letters the server keeps as they are.
+QString newSessionName()
+{
+    QString program = QCoreApplication::applicationName();
+    program.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+    return program.left(40) + QLatin1Char('-') + QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
 QSqlDatabase openConnection()
 {
     // Whatever was prepared belonged to the session before this one.
@@ -42,13 +67,7 @@ QSqlDatabase openConnection()
     if (!QSqlDatabase::isDriverAvailable(c.driver))
         throw DbError(QStringLiteral("데이터베이스 드라이버 '%1'을(를) 찾을 수 없습니다.").arg(c.driver));
 
-    QSqlDatabase d = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
-                                                        : QSqlDatabase::addDatabase(c.driver, kConnection);
-    if (d.driverName() != c.driver) {
-        d = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kConnection);
-        d = QSqlDatabase::addDatabase(c.driver, kConnection);
-    }
+    QSqlDatabase d = AliasConnection(c.driver);
     d.setDatabaseName(c.database);
     d.setHostName(c.host);
     if (c.port > 0)
@@ -79,30 +98,38 @@ QSqlDatabase openConnection()
         // - a program that stops inside a save must not hold the date's
         //   allotment forever: the server ends a session left idle inside a
         //   transaction after as long as the program waits for the server;
+        // - a statement the program gave up on is ended by the server itself
+        //   soon after the longest wait the program has for an answer;
         // - statements stay prepared on the session; a plan made once for any
         //   value is blind to the '%...%' pattern of the voucher list and the
         //   lookups (half again slower on the list here): plan every run for
-        //   its values, as a statement prepared afresh each time was.
+        //   its values, as a statement prepared afresh each time was;
+        // - the session's name tells it apart from every other, so that a
+        //   session whose connection was lost can be found and ended.
         // A server host that vanishes leaves what was sent unacknowledged:
         // tcp_user_timeout ends such a connection also inside the driver's own
         // calls, whose socket waits are not ours.
-        d.setConnectOptions(QStringLiteral("connect_timeout=10;tcp_user_timeout=%1;"
-                                           "options='-c lock_timeout=%2s -c idle_in_transaction_session_timeout=%3s"
-                                           " -c plan_cache_mode=force_custom_plan'")
+        currentSessionName() = newSessionName();
+        d.setConnectOptions(QStringLiteral("connect_timeout=%1;tcp_user_timeout=%2;application_name=%3;"
+                                           "options='-c lock_timeout=%4s -c idle_in_transaction_session_timeout=%5s"
+                                           " -c statement_timeout=%6s -c plan_cache_mode=force_custom_plan'")
+                                .arg(kConnectTimeoutSeconds)
                                 .arg(c.statementTimeout * 1000)
+                                .arg(currentSessionName())
                                 .arg(kLockWaitSeconds)
-                                .arg(c.statementTimeout));
+                                .arg(c.statementTimeout)
+                                .arg(std::max(c.statementTimeout, kLockAnswerSeconds) + 1));
     }
     currentStatementTimeout() = c.statementTimeout;
-    const bool ok = d.open();
+    if (c.driver == QLatin1String("QSQLITE"))
+        d.open();
+    else
+        d = openWithin(std::move(d), kConnectTimeoutSeconds + c.statementTimeout);
     // The password is not kept beyond the open connection.
     password.fill(QLatin1Char(' '));
-    if (!ok) {
-        const QString text = errorText(d.lastError());
-        d.setPassword(QString());
-        throw DbError(text);
-    }
     d.setPassword(QString());
+    if (!d.isOpen())
+        throw DbError(errorText(d.lastError()));
     try {
         prepared::adopt(d);
     } catch (const DbError&) {
@@ -134,6 +161,12 @@ QString errorText(const QString& nativeCode, const QString& serverText, bool rea
                               "아무것도 저장되지 않았습니다. 잠시 후 다시 하세요.")
             .arg(kLockWaitSeconds);
     }
+    // PostgreSQL ended the session: an administrator, another session of
+    // this program, a server going down, or the session's own idle limits.
+    if (nativeCode == QLatin1String("57P01") || nativeCode == QLatin1String("57P02")
+        || nativeCode == QLatin1String("25P03") || nativeCode == QLatin1String("57P05"))
+        return QStringLiteral("데이터베이스 서버가 이 프로그램의 연결을 끝냈습니다.\n"
+                              "다음 작업은 새 연결로 합니다.");
     // PostgreSQL ended one of two writes that waited for each other's rows.
     if (nativeCode == QLatin1String("40P01"))
         return QStringLiteral("다른 프로그램이 같은 전표를 동시에 쓰고 있어 끝내지 못했습니다.\n"
@@ -142,9 +175,21 @@ QString errorText(const QString& nativeCode, const QString& serverText, bool rea
     return text.isEmpty() ? QStringLiteral("데이터베이스 오류") : text;
 }
 
+QString connectionLostText()
+{
+    return QStringLiteral("데이터베이스 서버와의 연결이 끊겼습니다.\n"
+                          "다음 작업은 새 연결로 합니다.");
+}
+
+QString noAnswerText(int seconds)
+{
+    return QStringLiteral("데이터베이스 서버가 %1초 동안 응답하지 않아 연결을 끊었습니다.\n"
+                          "다음 작업은 새 연결로 합니다.")
+        .arg(seconds);
+}
+
 namespace {
-// The open connection, kept at hand: every statement asks for it, and a
-// lookup in Qt's list of connections costs more than a short statement.
+// The open connection, or none.
 QSqlDatabase& openConnectionAtHand()
 {
     static QSqlDatabase d;
@@ -157,21 +202,35 @@ QSqlDatabase Database::connection()
     QSqlDatabase& atHand = openConnectionAtHand();
     if (atHand.isOpen() && !prepared::sessionLost(atHand))
         return atHand;
-    atHand = QSqlDatabase();
-    if (QSqlDatabase::contains(kConnection)) {
-        QSqlDatabase d = QSqlDatabase::database(kConnection, false);
-        if (d.isOpen() && !prepared::sessionLost(d))
-            return d;
-        if (d.isOpen()) {
-            prepared::forgetAll();
-            d.close();
-        }
+    if (atHand.isOpen()) {
+        prepared::forgetAll();
+        atHand.close();
     }
+    atHand = QSqlDatabase();
     atHand = openConnection();
     return atHand;
 }
 
 int Database::statementTimeout() { return currentStatementTimeout(); }
+
+int Database::answerSeconds(bool mayWaitForWriters)
+{
+    return mayWaitForWriters ? std::max(statementTimeout(), kLockAnswerSeconds) : statementTimeout();
+}
+
+QString Database::sessionName() { return currentSessionName(); }
+
+void Database::endSession(const SessionIdentity& session)
+{
+    if (session.backendPid == 0 || dialect() != Dialect::PostgreSQL)
+        return;
+    // Only that very session: the process id alone may since belong to another.
+    static const auto end = SqlText::empty()
+                                ->withLine(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"))
+                                ->withLine(QStringLiteral("WHERE pid = :pid AND application_name = :name"));
+    QSqlDatabase c = connection();
+    prepared::run(c, end, {session.backendPid, session.applicationName});
+}
 
 Dialect Database::dialect()
 {
@@ -181,25 +240,18 @@ Dialect Database::dialect()
 
 bool Database::isOpen()
 {
-    if (!QSqlDatabase::contains(kConnection))
-        return false;
-    const QSqlDatabase d = QSqlDatabase::database(kConnection, false);
+    const QSqlDatabase& d = openConnectionAtHand();
     return d.isOpen() && !prepared::sessionLost(d);
 }
 
 void Database::reset()
 {
-    openConnectionAtHand() = QSqlDatabase();
-    if (QSqlDatabase::contains(kConnection)) {
-        {
-            QSqlDatabase d = QSqlDatabase::database(kConnection, false);
-            if (d.isOpen())
-                prepared::closing(d);
-            prepared::forgetAll();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(kConnection);
-    }
+    QSqlDatabase& d = openConnectionAtHand();
+    if (d.isOpen())
+        prepared::closing(d);
+    prepared::forgetAll();
+    d.close();
+    d = QSqlDatabase();
 }
 
 void Database::setLoginProvider(LoginProvider provider) { loginProvider() = std::move(provider); }

@@ -13,7 +13,6 @@
 #include <climits>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <vector>
 
 namespace db::pg {
@@ -23,10 +22,13 @@ namespace db::pg {
 QString errorOf(PGconn* pg, const PGresult* res)
 {
     const auto& api = client::pq();
+    const char* state = res ? api.PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    // libpq's own report of a lost connection names no cause the operator can use.
+    if (!state && api.PQstatus(pg) == CONNECTION_BAD)
+        return connectionLostText();
     QString message = res ? QString::fromUtf8(api.PQresultErrorMessage(res)).trimmed() : QString();
     if (message.isEmpty())
         message = QString::fromUtf8(api.PQerrorMessage(pg)).trimmed();
-    const char* state = res ? api.PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     return errorText(state ? QString::fromLatin1(state) : QString(), message);
 }
 
@@ -128,14 +130,37 @@ Result takeResult(PGconn* pg, PGresult* res)
 
 // ---- waiting for the server, bounded --------------------------------------------
 
-// The moment the server's answer must have come by.
-QDeadlineTimer answerDeadline() { return QDeadlineTimer(qint64(Database::statementTimeout()) * 1000); }
+// The lost session's identity, for ending it from another one.
+SessionIdentity identityOf(PGconn* pg)
+{
+    return {client::pq().PQbackendPID(pg), Database::sessionName()};
+}
+
+// How long the server's answer may take, from now: StatementTimeout, or for
+// a statement that may wait for another program's write that wait too.
+class AnswerWait {
+public:
+    explicit AnswerWait(bool mayWaitForWriters)
+        : m_seconds(Database::answerSeconds(mayWaitForWriters)), m_deadline(qint64(m_seconds) * 1000)
+    {
+    }
+    const QDeadlineTimer& deadline() const { return m_deadline; }
+    // The failure of a statement whose answer did not come in time.
+    AnswerLost timedOut(PGconn* pg) const { return AnswerLost(noAnswerText(m_seconds), identityOf(pg)); }
+
+private:
+    int m_seconds;
+    QDeadlineTimer m_deadline;
+};
 
 // Waits until the session's socket is ready for `events`; false when the
 // deadline passed first.
 bool waitForSocket(PGconn* pg, short events, const QDeadlineTimer& deadline)
 {
     for (;;) {
+        // An answer that keeps coming is cut at the deadline as a silent one is.
+        if (deadline.hasExpired())
+            return false;
         pollfd p{client::pq().PQsocket(pg), events, 0};
         const qint64 left = std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX);
         const int ready = ::poll(&p, 1, int(left));
@@ -148,20 +173,14 @@ bool waitForSocket(PGconn* pg, short events, const QDeadlineTimer& deadline)
     }
 }
 
-// The server did not answer in time. A cancel asks it to stop the statement;
-// it goes from a thread of its own, since a frozen server never answers that
-// either. The socket is then closed under libpq, which sees the session as
-// lost, so the driver's connection is reopened at the next statement.
+// The server did not answer in time: the socket is closed under libpq, which
+// sees the session as lost, so the driver's connection is reopened at the
+// next statement. No cancel is sent: a server or network that swallowed the
+// statement swallows that too, and the server ends the statement itself
+// (statement_timeout), or as soon as it writes to the closed socket.
 void dropSession(PGconn* pg)
 {
     const auto& api = client::pq();
-    if (PGcancel* cancel = api.PQgetCancel(pg)) {
-        std::thread([cancel, api = &api] {
-            char reason[256];
-            api->PQcancel(cancel, reason, sizeof reason);
-            api->PQfreeCancel(cancel);
-        }).detach();
-    }
     ::shutdown(api.PQsocket(pg), SHUT_RDWR);
     // Reads on to the end the shutdown made.
     for (int i = 0; i < 1000 && api.PQstatus(pg) != CONNECTION_BAD; ++i)
@@ -208,19 +227,19 @@ Waited awaitResult(PGconn* pg, const QDeadlineTimer& deadline)
 // command; AnswerLost when the answer did not come (the session was lost or
 // the server did not answer in time), so the server may have run it.
 template <typename SendCommand>
-Result exchangeAtOnce(PGconn* pg, SendCommand sendCommand)
+Result exchangeAtOnce(PGconn* pg, bool mayWaitForWriters, SendCommand sendCommand)
 {
     const auto& api = client::pq();
     if (!sendCommand())
         throw DbError(errorOf(pg, nullptr));
-    const QDeadlineTimer deadline = answerDeadline();
-    if (flushAll(pg, deadline) == Waited::TimedOut)
-        throw AnswerLost(noAnswerText());
+    const AnswerWait wait(mayWaitForWriters);
+    if (flushAll(pg, wait.deadline()) == Waited::TimedOut)
+        throw wait.timedOut(pg);
     PGresult* answer = nullptr;
     for (;;) {
-        if (awaitResult(pg, deadline) == Waited::TimedOut) {
+        if (awaitResult(pg, wait.deadline()) == Waited::TimedOut) {
             api.PQclear(answer);
-            throw AnswerLost(noAnswerText());
+            throw wait.timedOut(pg);
         }
         PGresult* res = api.PQgetResult(pg);
         if (!res)
@@ -232,26 +251,26 @@ Result exchangeAtOnce(PGconn* pg, SendCommand sendCommand)
     if (!refused && api.PQstatus(pg) == CONNECTION_BAD) {
         const QString reason = errorOf(pg, answer);
         api.PQclear(answer);
-        throw AnswerLost(reason);
+        throw AnswerLost(reason, identityOf(pg));
     }
     if (!answer)
-        throw AnswerLost(errorOf(pg, nullptr));
+        throw AnswerLost(errorOf(pg, nullptr), identityOf(pg));
     return takeResult(pg, answer);
+}
+
+// Whether a statement sent now may wait for another program's write: one
+// that writes, or any inside a transaction (the save's allotment lock).
+bool mayWaitForWriters(PGconn* pg, bool writes)
+{
+    return writes || client::pq().PQtransactionStatus(pg) == PQTRANS_INTRANS;
 }
 
 } // namespace
 
-QString noAnswerText()
-{
-    return QStringLiteral("데이터베이스 서버가 %1초 동안 응답하지 않아 연결을 끊었습니다.\n"
-                          "다음 작업은 새 연결로 합니다.")
-        .arg(Database::statementTimeout());
-}
-
 bool execBounded(PGconn* pg, const char* sql)
 {
     try {
-        exchangeAtOnce(pg, [&] { return client::pq().PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; });
+        exchangeAtOnce(pg, false, [&] { return client::pq().PQsendQueryParams(pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; });
         return true;
     } catch (const DbError&) {
         return false;
@@ -264,8 +283,8 @@ bool inFailedTransaction(PGconn* pg)
     // but not the server's end of the answer, and the session's state shows
     // as "active" until someone does; the driver would drop the rest before
     // its next statement anyway.
-    const QDeadlineTimer deadline = answerDeadline();
-    while (client::pq().PQtransactionStatus(pg) == PQTRANS_ACTIVE && awaitResult(pg, deadline) == Waited::Done) {
+    const AnswerWait wait(false);
+    while (client::pq().PQtransactionStatus(pg) == PQTRANS_ACTIVE && awaitResult(pg, wait.deadline()) == Waited::Done) {
         PGresult* rest = client::pq().PQgetResult(pg);
         if (!rest)
             break;
@@ -278,7 +297,7 @@ bool inFailedTransaction(PGconn* pg)
 // ---- prepared statements ----------------------------------------------------------
 
 Statement::Statement(PGconn* pg, const QString& text, const QStringList& parameters, int number)
-    : m_pg(pg), m_name("zov_" + QByteArray::number(number))
+    : m_pg(pg), m_name("zov_" + QByteArray::number(number)), m_writes(!prepared::isReading(text))
 {
     m_sql = numberedParameters(text, parameters, m_occurrences).toUtf8();
 }
@@ -293,10 +312,10 @@ Statement::~Statement()
 Result Statement::run(const QVariantList& values)
 {
     if (!m_onServer) {
-        exchangeAtOnce(m_pg, [&] { return sendPrepare(); });
+        exchangeAtOnce(m_pg, false, [&] { return sendPrepare(); });
         prepareAnswered(true);
     }
-    return exchangeAtOnce(m_pg, [&] { return sendRun(values); });
+    return exchangeAtOnce(m_pg, mayWaitForWriters(m_pg, m_writes), [&] { return sendRun(values); });
 }
 
 bool Statement::sendPrepare()
@@ -321,8 +340,14 @@ bool Statement::sendRun(const QVariantList& values)
 
 bool Pipeline::add(PGconn* pg, const std::shared_ptr<Statement>& statement, const QVariantList& values)
 {
-    if (m_sent.empty() && client::pq().PQenterPipelineMode(pg) != 1)
-        return false;
+    if (m_sent.empty()) {
+        // Told before anything is sent: inside a pipeline the session shows as busy.
+        m_mayWaitForWriters = mayWaitForWriters(pg, statement->writes());
+        if (client::pq().PQenterPipelineMode(pg) != 1)
+            return false;
+    } else if (statement->writes()) {
+        m_mayWaitForWriters = true;
+    }
     if (statement->needsPrepare()) {
         if (!statement->sendPrepare())
             return false;
@@ -339,7 +364,8 @@ Result Pipeline::finish(PGconn* pg)
     const auto& api = client::pq();
     const std::vector<Sent> sent = std::move(m_sent);
     m_sent.clear();
-    const QDeadlineTimer deadline = answerDeadline();
+    const AnswerWait wait(m_mayWaitForWriters);
+    const QDeadlineTimer& deadline = wait.deadline();
     QString failure;
     // A failure with the server's own code: a statement it refused. libpq's
     // report of a lost connection carries none.
@@ -401,8 +427,8 @@ Result Pipeline::finish(PGconn* pg)
     if (ended || (refused && failedItem + 1 < sent.size()))
         throw DbError(failure);
     if (timedOut)
-        throw AnswerLost(noAnswerText());
-    throw AnswerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure);
+        throw wait.timedOut(pg);
+    throw AnswerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure, identityOf(pg));
 }
 
 } // namespace db::pg

@@ -4,9 +4,9 @@
 // for the server's answer bounded.
 //
 // The session is non-blocking: nothing is sent or read but through the
-// socket waits here, each within the alias's statement timeout. When it
-// passes, the session is dropped: the statement fails, and the next one opens
-// a new session.
+// socket waits here, each within Database::answerSeconds(). When it passes,
+// no more is read, however much is still coming: the session is dropped, the
+// statement fails with AnswerLost, and the next one opens a new session.
 
 #include "db/PreparedStatement.h"
 
@@ -26,9 +26,6 @@ using prepared::Result;
 // no result, as when the session is gone).
 QString errorOf(PGconn* pg, const PGresult* res);
 
-// What the operator is told when the server did not answer in time.
-QString noAnswerText();
-
 // Runs a statement that is not prepared and whose answer only ends it
 // (DEALLOCATE, ROLLBACK); false when the server refused it, the session is
 // lost or the server did not answer in time.
@@ -45,6 +42,8 @@ public:
     Statement(PGconn* pg, const QString& text, const QStringList& parameters, int number);
     ~Statement() override;
     void sessionGone() override { m_pg = nullptr; }
+    // Whether it writes: it may then wait for another program's write.
+    bool writes() const { return m_writes; }
 
     // A libpq without pipelines: one command at a time, each answered before
     // the next goes out.
@@ -59,6 +58,7 @@ public:
 private:
     PGconn* m_pg;
     QByteArray m_name;
+    bool m_writes;
     QByteArray m_sql;
     QVector<int> m_occurrences;
     bool m_onServer = false;
@@ -88,6 +88,8 @@ private:
         bool isPrepare;
     };
     std::vector<Sent> m_sent;
+    // Whether any statement sent may wait for another program's write.
+    bool m_mayWaitForWriters = false;
 };
 
 } // namespace db::pg

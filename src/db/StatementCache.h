@@ -39,7 +39,15 @@ namespace db {
 // or may not have run them. A failure the server reported is a plain DbError.
 class AnswerLost : public DbError {
 public:
-    using DbError::DbError;
+    explicit AnswerLost(const QString& message, SessionIdentity session = {})
+        : DbError(message), m_session(std::move(session))
+    {
+    }
+    // The session the answer was lost on (none when no session was open yet).
+    const SessionIdentity& session() const { return m_session; }
+
+private:
+    SessionIdentity m_session;
 };
 
 namespace prepared {

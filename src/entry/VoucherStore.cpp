@@ -1,6 +1,7 @@
 #include "entry/VoucherStore.h"
 
 #include "db/AllotmentTransaction.h"
+#include "db/Database.h"
 #include "db/Query.h"
 #include "entry/VoucherNumber.h"
 #include "entry/VoucherStatements.h"
@@ -83,12 +84,15 @@ int updateRow(db::Query& q, const QString& key, const VoucherRowValues& row)
 }
 
 // Whether the save whose COMMIT went out without an answer was stored, asked
-// on a new session. The date's allotment is taken first: the lost session's
-// transaction, if the server still runs it, ends before the rows are looked
-// for. A row of the same number and key written by another save after a
-// failed one has another time of writing.
-bool savedOnServer(db::Query& q, const QString& dateText, const QString& number, const WrittenRow& row)
+// on a new session. The lost session is ended first, should the server still
+// keep it (a connection that vanished without a word): its transaction is
+// then either committed or rolled back for good, and the date's allotment,
+// taken next, is free once it has ended. A row of the same number and key
+// written by another save after a failed one has another time of writing.
+bool savedOnServer(db::Query& q, const QString& dateText, const QString& number, const WrittenRow& row,
+                   const db::SessionIdentity& lostSession)
 {
+    db::Database::endSession(lostSession);
     db::AllotmentTransaction settled(dateText);
     q.close();
     q.setSql(vouchersql::writtenRowSql());
@@ -132,7 +136,7 @@ QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVouche
             return number;
         bool saved = false;
         try {
-            saved = savedOnServer(queryMax, voucher.dateText, number, written.first());
+            saved = savedOnServer(queryMax, voucher.dateText, number, written.first(), e.session());
         } catch (const DbError&) {
             throw DbError(QStringLiteral("서버와의 연결이 끊겨 전표 %1이(가) 저장되었는지 확인하지 못했습니다.\n"
                                          "저장되었을 수 있습니다. 저장되었다면 서버에 다시 연결된 뒤 전표 목록에 "
@@ -143,6 +147,12 @@ QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVouche
             throw DbError(QStringLiteral("서버와의 연결이 끊겨 전표를 저장하지 못했습니다. 아무것도 저장되지 "
                                          "않았으니 다시 저장하세요.\n(%1)")
                               .arg(e.message()));
+    } catch (const DbError& e) {
+        // The server ended the session before the COMMIT: its transaction,
+        // and every row of the voucher, went with it.
+        if (!db::Database::isOpen())
+            throw DbError(e.message() + QStringLiteral("\n전표는 저장되지 않았습니다."));
+        throw;
     }
     return number;
 }

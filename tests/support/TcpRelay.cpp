@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -62,20 +63,33 @@ bool writeAll(int fd, const char* data, ssize_t size)
     return true;
 }
 
+void closeSocket(int& fd)
+{
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A cancel request: its length (16) and its code, 1234 5678, in network order.
+bool isCancelRequest(const char* data, ssize_t size)
+{
+    static const char start[] = {0, 0, 0, 16, 0x04, char(0xd2), 0x16, 0x2e};
+    return size >= ssize_t(sizeof start) && std::equal(start, start + sizeof start, data);
+}
+
 struct Pair {
     int program = -1;
     int server = -1;
     // The last bytes seen each way, so that a text split between two reads is still found.
     QByteArray tail[2];
+    // The server's bytes that came after a freezeAfter text, passed on at the thaw.
+    QByteArray held;
     void close()
     {
-        for (int* fd : {&server, &program}) {
-            if (*fd >= 0) {
-                ::shutdown(*fd, SHUT_RDWR);
-                ::close(*fd);
-                *fd = -1;
-            }
-        }
+        closeSocket(server);
+        closeSocket(program);
     }
 };
 
@@ -133,15 +147,32 @@ void TcpRelay::cutAt(const QByteArray& bytes, Cut how, bool refuseAfter)
     m_cut = false;
 }
 
+void TcpRelay::freezeAfter(const QByteArray& serverBytes, int thawAfterMs)
+{
+    std::lock_guard<std::mutex> lock(m_cutMutex);
+    m_freezeAt = serverBytes;
+    m_freezeThawAfterMs = thawAfterMs;
+}
+
 void TcpRelay::loop()
 {
     std::vector<Pair> pairs;
+    // The server's sides that a HalfOpen cut left open, and the programs'
+    // sides of swallowed cancel requests: never watched, closed only when the
+    // relay goes.
+    std::vector<int> halfOpen;
     std::vector<char> buffer(1 << 16);
     while (!m_stop) {
         // Frozen, only the wake-up is watched: the kernel keeps what arrives.
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}};
         const bool frozen = m_frozen;
         if (!frozen) {
+            // What a freezeAfter held back comes before anything newer.
+            for (Pair& p : pairs) {
+                if (!p.held.isEmpty() && !writeAll(p.program, p.held.constData(), p.held.size()))
+                    p.close();
+                p.held.clear();
+            }
             watched.push_back({m_listen, POLLIN, 0});
             for (const Pair& p : pairs) {
                 watched.push_back({p.program, POLLIN, 0});
@@ -169,6 +200,8 @@ void TcpRelay::loop()
             }
         }
         bool cutNow = false;
+        bool frozeNow = false;
+        Cut cutHow = Cut::AfterProgramBytes;
         // The pairs watched in this round; one accepted just now waits for the next.
         const size_t watchedPairs = (watched.size() - 2) / 2;
         for (size_t i = 0; i < watchedPairs; ++i) {
@@ -184,45 +217,70 @@ void TcpRelay::loop()
                     p.close();
                     continue;
                 }
+                if (fromProgram && p.tail[0].isEmpty() && m_swallowCancels && isCancelRequest(buffer.data(), n)) {
+                    halfOpen.push_back(std::exchange(p.program, -1));
+                    p.close();
+                    continue;
+                }
                 ssize_t pass = n;
                 {
                     std::lock_guard<std::mutex> lock(m_cutMutex);
-                    const bool watchedSide = fromProgram == (m_cutHow != Cut::AfterServerBytes);
                     QByteArray& tail = p.tail[fromProgram ? 0 : 1];
                     const QByteArray seen = tail + QByteArray::fromRawData(buffer.data(), int(n));
-                    const qsizetype at = m_cutAt.isEmpty() || !watchedSide ? -1 : seen.indexOf(m_cutAt);
+                    // Where `text` ends in this read, or -1; one that ended in
+                    // an earlier read (still in the tail) is not found again.
+                    const auto endOf = [&](const QByteArray& text) -> ssize_t {
+                        const qsizetype from = std::max<qsizetype>(0, tail.size() - text.size() + 1);
+                        const qsizetype at = text.isEmpty() ? -1 : seen.indexOf(text, from);
+                        return at < 0 ? -1 : ssize_t(at + text.size() - tail.size());
+                    };
+                    const bool watchedSide = fromProgram == (m_cutHow != Cut::AfterServerBytes);
+                    const ssize_t cutEnd = watchedSide ? endOf(m_cutAt) : -1;
+                    const ssize_t freezeEnd = fromProgram ? -1 : endOf(m_freezeAt);
                     tail = seen.right(64);
-                    if (at >= 0) {
-                        // Where the text ends in this read.
-                        const ssize_t end = ssize_t(at + m_cutAt.size() - (seen.size() - n));
-                        pass = m_cutHow == Cut::BeforeProgramBytes ? 0
-                               : m_cutHow == Cut::AfterProgramBytes ? n
-                                                                    : end;
+                    if (cutEnd >= 0) {
+                        cutHow = m_cutHow;
+                        pass = cutHow == Cut::AfterProgramBytes  ? n
+                               : cutHow == Cut::AfterServerBytes ? cutEnd
+                                                                 : 0;
                         cutNow = true;
                         m_cutAt.clear();
                         if (m_refuseAfterCut)
                             m_refuse = true;
+                    } else if (freezeEnd >= 0) {
+                        // Frozen before the bytes go: the program may answer them at once.
+                        pass = freezeEnd;
+                        p.held = QByteArray(buffer.data() + freezeEnd, n - freezeEnd);
+                        frozeNow = true;
+                        m_freezeAt.clear();
+                        freeze(m_freezeThawAfterMs);
                     }
                 }
                 if (pass > 0 && !writeAll(to, buffer.data(), pass))
                     p.close();
-                if (cutNow)
+                if (cutNow || frozeNow)
                     break;
             }
-            if (cutNow)
+            if (cutNow || frozeNow)
                 break;
         }
         if (cutNow) {
             // Told before the sockets close: the program's thread may see the
             // closed connection and ask at once.
             m_cut = true;
-            for (Pair& p : pairs)
+            for (Pair& p : pairs) {
+                // Taken out of the pair, the server's side is neither watched nor closed.
+                if (cutHow == Cut::HalfOpen && p.server >= 0)
+                    halfOpen.push_back(std::exchange(p.server, -1));
                 p.close();
+            }
         }
         std::erase_if(pairs, [](const Pair& p) { return p.program < 0; });
     }
     for (Pair& p : pairs)
         p.close();
+    for (int& fd : halfOpen)
+        closeSocket(fd);
 }
 
 std::unique_ptr<TcpRelay> relayTheAlias(TestDatabase& database, int statementTimeout)
