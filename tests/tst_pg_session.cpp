@@ -29,7 +29,7 @@ void endProgramSession(TestDatabase& database)
 {
     QCOMPARE(database.scalar(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid)) from pg_stat_activity"
                                             " where application_name = '%1'")
-                                 .arg(db::Database::sessionName()))
+                                 .arg(db::Database::session().applicationName))
                  .toInt(),
              1);
 }

@@ -536,7 +536,8 @@ void TestVoucherAllotment::sessionEndedDuringASave()
         saveNewVoucher(queryMax, querySql, voucher);
         QFAIL("the save went through a session the server ended");
     } catch (const DbError& e) {
-        QVERIFY2(!e.message().trimmed().isEmpty(), "no reason given");
+        // In the system's own words, not the server's.
+        QCOMPARE(e.message(), db::errorText(QStringLiteral("57P01"), QString()) + QStringLiteral("\n전표는 저장되지 않았습니다."));
     }
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from Account_Zov_AA")).toInt(), 0);
 

@@ -163,6 +163,9 @@ private slots:
     void lostCommitAnswerIsSettled_data();
     void lostCommitAnswerIsSettled();
     void silentServerMakesTheSaveGiveUp();
+    void lockWaitIsToldAsSuchWhateverTheStatementTimeout();
+    void endedSessionIsToldInOwnWords_data();
+    void endedSessionIsToldInOwnWords();
 };
 
 void TestVoucherSave::linesOneAndThree()
@@ -422,35 +425,61 @@ void TestVoucherSave::refusedAmountStopsTheSaveWithOneBox()
 
 void TestVoucherSave::lostCommitAnswerIsSettled_data()
 {
-    QTest::addColumn<bool>("commitPassed");
+    QTest::addColumn<TcpRelay::Cut>("cut");
     QTest::addColumn<bool>("reachable");
+    QTest::addColumn<bool>("silentAfterLogin");
+    QTest::addColumn<int>("statementTimeout");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("cut right after the COMMIT went out") << true << true << "saved";
-    QTest::newRow("cut right before the COMMIT went out") << false << true << "not saved";
-    QTest::newRow("cut after the COMMIT, server unreachable") << true << false << "unknown";
+    QTest::newRow("cut right after the COMMIT went out")
+        << TcpRelay::Cut::AfterProgramBytes << true << false << kStatementTimeout << "saved";
+    QTest::newRow("cut right before the COMMIT went out")
+        << TcpRelay::Cut::BeforeProgramBytes << true << false << kStatementTimeout << "not saved";
+    // The server keeps the vanished session's transaction, and the date's
+    // allotment with it, for as long as StatementTimeout: longer than a lock wait.
+    QTest::newRow("COMMIT lost, the session left open on the server")
+        << TcpRelay::Cut::HalfOpen << true << false << 30 << "not saved";
+    QTest::newRow("cut after the COMMIT, server unreachable")
+        << TcpRelay::Cut::AfterProgramBytes << false << false << kStatementTimeout << "unknown";
+    QTest::newRow("cut after the COMMIT, server silent after the next login")
+        << TcpRelay::Cut::AfterProgramBytes << true << true << kStatementTimeout << "unknown";
 }
 
 // The connection is cut while the program waits for the answer to its COMMIT:
 // the save is settled on a new connection before the operator is told, and
 // the screen is the one after a save or after a failed save, as the database
-// says. Only when the server cannot be reached does the operator hear that the
+// says, whenever the server can be reached, and soon. Only when the server
+// cannot be reached, or does not answer, does the operator hear that the
 // voucher may have been saved.
 void TestVoucherSave::lostCommitAnswerIsSettled()
 {
-    QFETCH(bool, commitPassed);
+    QFETCH(TcpRelay::Cut, cut);
     QFETCH(bool, reachable);
+    QFETCH(bool, silentAfterLogin);
+    QFETCH(int, statementTimeout);
     QFETCH(QString, outcome);
     SKIP_WITHOUT_POSTGRES();
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
     fillLine(f, 2, QStringLiteral("300"));
-    auto relay = relayTheAlias(screen.database, kStatementTimeout);
-    // A new session sends the COMMIT's text (NUL-ended) with its first save.
-    relay->cutAt(QByteArray("COMMIT", 7), commitPassed ? TcpRelay::Cut::AfterProgramBytes : TcpRelay::Cut::BeforeProgramBytes,
-                 !reachable);
+    auto relay = relayTheAlias(screen.database, statementTimeout);
+    // The list of the date is shown again: the program's session is open.
+    f->pQuery();
+    QCOMPARE(screen.log.texts(), QStringList());
+    // The session sends the COMMIT's text (NUL-ended) with its first save.
+    relay->cutAt(QByteArray("COMMIT", 7), cut, !reachable);
+    if (silentAfterLogin)
+        relay->freezeAfter(QByteArray("Z\0\0\0\x05I", 6), 60000);
+    QElapsedTimer waited;
+    waited.start();
     pressSave(f);
+    const qint64 ms = waited.elapsed();
     QVERIFY(relay->hasCut());
+    // Settled without waiting for the server to let the vanished session go,
+    // and within the bound of a new session's opening.
+    QVERIFY2(ms < (db::kConnectTimeoutSeconds + statementTimeout) * 1000 + 3000
+                 && (cut != TcpRelay::Cut::HalfOpen || ms < db::kLockWaitSeconds * 1000),
+             qPrintable(QString::number(ms)));
     const QString number = kDate + QStringLiteral("-00000001");
 
     if (outcome == QLatin1String("saved")) {
@@ -466,6 +495,7 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     if (outcome == QLatin1String("unknown")) {
         // It was saved; the message says it may have been, and under which number.
         QVERIFY2(text.contains(QStringLiteral("저장되었을 수 있습니다")) && text.contains(number), qPrintable(text));
+        relay->thaw();
         // Once the server has run what reached it.
         QDeadlineTimer serverDone(10000);
         while (voucherRows(screen.database) != 4 && !serverDone.hasExpired())
@@ -485,8 +515,9 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
 }
 
 // The server stops answering while the program has its session open: the save
-// gives up after the alias's limit with a message, writes nothing, and works
-// on a new session once the server answers again.
+// gives up with a message, writes nothing, and works on a new session once the
+// server answers again. A save may wait for another program's save, so it
+// waits for the server at least as long as that wait and the answer take.
 void TestVoucherSave::silentServerMakesTheSaveGiveUp()
 {
     SKIP_WITHOUT_POSTGRES();
@@ -504,15 +535,92 @@ void TestVoucherSave::silentServerMakesTheSaveGiveUp()
     waited.start();
     pressSave(f);
     const qint64 ms = waited.elapsed();
-    QVERIFY2(ms >= kStatementTimeout * 1000 - 50 && ms < 15000, qPrintable(QString::number(ms)));
+    const int bound = std::max(kStatementTimeout, db::kLockAnswerSeconds);
+    QVERIFY2(ms >= bound * 1000 - 50 && ms < bound * 1000 + 3000, qPrintable(QString::number(ms)));
     QCOMPARE(screen.log.messages.size(), 1);
     const QString text = screen.log.texts().at(0);
-    QVERIFY2(text.contains(QStringLiteral("%1초 동안 응답하지 않아").arg(kStatementTimeout))
-                 && text.contains(QStringLiteral("저장되지 않았습니다")),
-             qPrintable(text));
+    QVERIFY2(text.startsWith(db::noAnswerText(bound)) && text.contains(QStringLiteral("저장되지 않았습니다")), qPrintable(text));
     checkVoucherKept(f);
     relay->thaw();
     QCOMPARE(voucherRows(screen.database), 0);
+
+    screen.log.clear();
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 2);
+}
+
+// Another program holds the date's allotment, busy but not frozen, while the
+// alias's StatementTimeout is shorter than the wait for it: the save waits
+// the whole wait and says so, not that the server was silent.
+void TestVoucherSave::lockWaitIsToldAsSuchWhateverTheStatementTimeout()
+{
+    SKIP_WITHOUT_POSTGRES();
+    NewVoucherScreen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("700"));
+    screen.database.setAlias(QStringLiteral("StatementTimeout"), kStatementTimeout);
+    screen.database.exec(QStringLiteral("begin"));
+    screen.database.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('%1'))").arg(kDate));
+    QElapsedTimer waited;
+    waited.start();
+    pressSave(f);
+    const qint64 ms = waited.elapsed();
+    screen.database.exec(QStringLiteral("rollback"));
+    QVERIFY2(ms >= db::kLockWaitSeconds * 1000 - 50 && ms < db::kLockAnswerSeconds * 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(screen.log.texts(), QStringList{db::errorText(QStringLiteral("55P03"), QString())});
+    QCOMPARE(voucherRows(screen.database), 0);
+    checkVoucherKept(f);
+
+    screen.log.clear();
+    pressSave(f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), 2);
+}
+
+void TestVoucherSave::endedSessionIsToldInOwnWords_data()
+{
+    QTest::addColumn<bool>("frozenInTheSave");
+    QTest::newRow("ended by an administrator while idle") << false;
+    QTest::newRow("ended by the server's limit while frozen in the save") << true;
+}
+
+// The server ends the program's session, before a save or in the middle of
+// one (the program stood still inside its transaction for longer than
+// StatementTimeout): the box says in the system's words that the connection
+// ended and that nothing was saved, and the next save works.
+void TestVoucherSave::endedSessionIsToldInOwnWords()
+{
+    QFETCH(bool, frozenInTheSave);
+    SKIP_WITHOUT_POSTGRES();
+    NewVoucherScreen screen(QStringLiteral("QPSQL"));
+    EntryForm* f = screen.f;
+    fillLine(f, 1, QStringLiteral("700"));
+    auto relay = relayTheAlias(screen.database, kStatementTimeout);
+    f->pQuery();
+    QCOMPARE(screen.log.texts(), QStringList());
+    if (frozenInTheSave) {
+        // Frozen once the allotment is held: the server's answer that leaves
+        // the session inside its transaction.
+        relay->freezeAfter(QByteArray("Z\0\0\0\x05T", 6), (kStatementTimeout + 2) * 1000);
+    } else {
+        QCOMPARE(screen.database.scalar(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid))"
+                                                       " from pg_stat_activity where application_name = '%1'")
+                                            .arg(db::Database::session().applicationName))
+                     .toInt(),
+                 1);
+    }
+    pressSave(f);
+    QCOMPARE(screen.log.messages.size(), 1);
+    const QString text = screen.log.texts().at(0);
+    QVERIFY2((text.contains(QStringLiteral("연결을 끝냈습니다")) || text.contains(QStringLiteral("연결이 끊겼습니다")))
+                 && (text.contains(QStringLiteral("저장되지 않았습니다")) || text.contains(QStringLiteral("저장하지 못했습니다")))
+                 && !text.contains(QStringLiteral("FATAL")) && !text.contains(QStringLiteral("terminating")),
+             qPrintable(text));
+    if (!frozenInTheSave)
+        QCOMPARE(text, db::errorText(QStringLiteral("57P01"), QString()) + QStringLiteral("\n전표는 저장되지 않았습니다."));
+    QCOMPARE(voucherRows(screen.database), 0);
+    checkVoucherKept(f);
 
     screen.log.clear();
     pressSave(f);

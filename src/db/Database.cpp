@@ -44,10 +44,10 @@ int& currentStatementTimeout()
     return seconds;
 }
 
-QString& currentSessionName()
+SessionIdentity& currentSession()
 {
-    static QString name;
-    return name;
+    static SessionIdentity session;
+    return session;
 }
 
 // A name for a new session, which no other session has: the program's name
@@ -109,13 +109,13 @@ QSqlDatabase openConnection()
         // A server host that vanishes leaves what was sent unacknowledged:
         // tcp_user_timeout ends such a connection also inside the driver's own
         // calls, whose socket waits are not ours.
-        currentSessionName() = newSessionName();
+        currentSession() = {0, newSessionName()};
         d.setConnectOptions(QStringLiteral("connect_timeout=%1;tcp_user_timeout=%2;application_name=%3;"
                                            "options='-c lock_timeout=%4s -c idle_in_transaction_session_timeout=%5s"
                                            " -c statement_timeout=%6s -c plan_cache_mode=force_custom_plan'")
                                 .arg(kConnectTimeoutSeconds)
                                 .arg(c.statementTimeout * 1000)
-                                .arg(currentSessionName())
+                                .arg(currentSession().applicationName)
                                 .arg(kLockWaitSeconds)
                                 .arg(c.statementTimeout)
                                 .arg(std::max(c.statementTimeout, kLockAnswerSeconds) + 1));
@@ -136,6 +136,8 @@ QSqlDatabase openConnection()
         d.close();
         throw;
     }
+    // libpq tells the backend only while the connection is good.
+    currentSession().backendPid = prepared::backendPid(d);
     return d;
 }
 
@@ -218,7 +220,7 @@ int Database::answerSeconds(bool mayWaitForWriters)
     return mayWaitForWriters ? std::max(statementTimeout(), kLockAnswerSeconds) : statementTimeout();
 }
 
-QString Database::sessionName() { return currentSessionName(); }
+SessionIdentity Database::session() { return currentSession(); }
 
 void Database::endSession(const SessionIdentity& session)
 {

@@ -43,8 +43,8 @@ public:
     // and at least kLockAnswerSeconds for one that may wait for another
     // instance's write (any write, any statement inside a transaction).
     static int answerSeconds(bool mayWaitForWriters);
-    // The application name of the open PostgreSQL session.
-    static QString sessionName();
+    // The PostgreSQL session opened last, also once its connection is lost.
+    static SessionIdentity session();
     // Ends a session of this program whose connection was lost, from the open
     // one, so that the server lets go whatever that session held (its open
     // transaction rolls back; what it committed stays). Nothing when it has

@@ -130,12 +130,6 @@ Result takeResult(PGconn* pg, PGresult* res)
 
 // ---- waiting for the server, bounded --------------------------------------------
 
-// The lost session's identity, for ending it from another one.
-SessionIdentity identityOf(PGconn* pg)
-{
-    return {client::pq().PQbackendPID(pg), Database::sessionName()};
-}
-
 // How long the server's answer may take, from now: StatementTimeout, or for
 // a statement that may wait for another program's write that wait too.
 class AnswerWait {
@@ -146,7 +140,7 @@ public:
     }
     const QDeadlineTimer& deadline() const { return m_deadline; }
     // The failure of a statement whose answer did not come in time.
-    AnswerLost timedOut(PGconn* pg) const { return AnswerLost(noAnswerText(m_seconds), identityOf(pg)); }
+    AnswerLost timedOut() const { return AnswerLost(noAnswerText(m_seconds), Database::session()); }
 
 private:
     int m_seconds;
@@ -234,12 +228,12 @@ Result exchangeAtOnce(PGconn* pg, bool mayWaitForWriters, SendCommand sendComman
         throw DbError(errorOf(pg, nullptr));
     const AnswerWait wait(mayWaitForWriters);
     if (flushAll(pg, wait.deadline()) == Waited::TimedOut)
-        throw wait.timedOut(pg);
+        throw wait.timedOut();
     PGresult* answer = nullptr;
     for (;;) {
         if (awaitResult(pg, wait.deadline()) == Waited::TimedOut) {
             api.PQclear(answer);
-            throw wait.timedOut(pg);
+            throw wait.timedOut();
         }
         PGresult* res = api.PQgetResult(pg);
         if (!res)
@@ -251,10 +245,10 @@ Result exchangeAtOnce(PGconn* pg, bool mayWaitForWriters, SendCommand sendComman
     if (!refused && api.PQstatus(pg) == CONNECTION_BAD) {
         const QString reason = errorOf(pg, answer);
         api.PQclear(answer);
-        throw AnswerLost(reason, identityOf(pg));
+        throw AnswerLost(reason, Database::session());
     }
     if (!answer)
-        throw AnswerLost(errorOf(pg, nullptr), identityOf(pg));
+        throw AnswerLost(errorOf(pg, nullptr), Database::session());
     return takeResult(pg, answer);
 }
 
@@ -427,8 +421,8 @@ Result Pipeline::finish(PGconn* pg)
     if (ended || (refused && failedItem + 1 < sent.size()))
         throw DbError(failure);
     if (timedOut)
-        throw wait.timedOut(pg);
-    throw AnswerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure, identityOf(pg));
+        throw wait.timedOut();
+    throw AnswerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure, Database::session());
 }
 
 } // namespace db::pg

@@ -268,6 +268,12 @@ void forgetAll()
     c.handle = nullptr;
 }
 
+int backendPid(const QSqlDatabase& connection)
+{
+    PGconn* pg = pgConnection(connection);
+    return pg ? client::pq().PQbackendPID(pg) : 0;
+}
+
 bool sessionLost(const QSqlDatabase& connection)
 {
     PGconn* pg = pgConnection(connection);

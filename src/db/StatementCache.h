@@ -95,6 +95,10 @@ void closing(QSqlDatabase& connection);
 // The connection was lost or reopened: forgets everything.
 void forgetAll();
 
+// The server process of a PostgreSQL session; 0 for SQLite, or once the
+// connection is lost.
+int backendPid(const QSqlDatabase& connection);
+
 // Whether a PostgreSQL session was dropped by the server or the network
 // (Qt still calls it open).
 bool sessionLost(const QSqlDatabase& connection);
