@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QFileInfo>
 #include <QProcess>
@@ -482,29 +483,33 @@ void TestDatabaseLayer::statementTimeoutSetting_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("idleInTransaction"); // the server's bound, or empty for a refused value
-    QTest::newRow("absent") << QVariant() << "30s";
-    QTest::newRow("7 seconds") << QVariant("7") << "7s";
-    QTest::newRow("blanks around") << QVariant(" 45 ") << "45s";
-    QTest::newRow("a day") << QVariant("86400") << "1d";
-    QTest::newRow("zero") << QVariant("0") << "";
-    QTest::newRow("negative") << QVariant("-5") << "";
-    QTest::newRow("not a number") << QVariant("30s") << "";
-    QTest::newRow("longer than a day") << QVariant("86401") << "";
+    QTest::addColumn<QString>("statementLimit");    // the longest wait for an answer, and a second
+    QTest::newRow("absent") << QVariant() << "30s" << "31s";
+    QTest::newRow("7 seconds") << QVariant("7") << "7s" << "13s";
+    QTest::newRow("blanks around") << QVariant(" 45 ") << "45s" << "46s";
+    QTest::newRow("a day") << QVariant("86400") << "1d" << "86401s";
+    QTest::newRow("zero") << QVariant("0") << "" << "";
+    QTest::newRow("negative") << QVariant("-5") << "" << "";
+    QTest::newRow("not a number") << QVariant("30s") << "" << "";
+    QTest::newRow("longer than a day") << QVariant("86401") << "" << "";
 }
 
 // The alias's StatementTimeout: how long the program waits for the server,
-// and how long the server keeps a session idle inside a transaction. The
-// other session settings come with it.
+// how long the server keeps a session idle inside a transaction, and when the
+// server ends a statement the program no longer waits for. The other session
+// settings come with it, and a name that tells the session apart.
 void TestDatabaseLayer::statementTimeoutSetting()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, idleInTransaction);
+    QFETCH(QString, statementLimit);
     SKIP_WITHOUT_POSTGRES();
     TestDatabase database(QStringLiteral("QPSQL"));
     if (value.isValid())
         database.setAlias(QStringLiteral("StatementTimeout"), value);
     db::Query q(QStringLiteral("Query2"));
     q.setSql({"select current_setting('idle_in_transaction_session_timeout') as idle,",
+              "current_setting('statement_timeout') as statements, current_setting('application_name') as name,",
               "current_setting('lock_timeout') as lock, current_setting('plan_cache_mode') as plans"});
     if (idleInTransaction.isEmpty()) {
         const QString refusal = errorOf([&] { q.open(); });
@@ -514,8 +519,12 @@ void TestDatabaseLayer::statementTimeoutSetting()
     }
     q.open();
     QCOMPARE(q.fieldAsString("idle"), idleInTransaction);
+    QCOMPARE(q.fieldAsString("statements"), statementLimit);
     QCOMPARE(q.fieldAsString("lock"), QStringLiteral("10s"));
     QCOMPARE(q.fieldAsString("plans"), QStringLiteral("force_custom_plan"));
+    QCOMPARE(q.fieldAsString("name"), db::Database::session().applicationName);
+    QVERIFY2(QRegularExpression(QStringLiteral("^tst_database-[0-9a-f]+$")).match(q.fieldAsString("name")).hasMatch(),
+             qPrintable(q.fieldAsString("name")));
 }
 
 void TestDatabaseLayer::setupToolSaysWhatItMade()

@@ -24,16 +24,6 @@ const QByteArray kReadyAfterLogin("Z\0\0\0\x05I", 6);
 // The threads of this process.
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
-// Ends the program's open session from the fixture, as an administrator would.
-void endProgramSession(TestDatabase& database)
-{
-    QCOMPARE(database.scalar(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid)) from pg_stat_activity"
-                                            " where application_name = '%1'")
-                                 .arg(db::Database::session().applicationName))
-                 .toInt(),
-             1);
-}
-
 } // namespace
 
 class TestPgSession : public QObject {
@@ -73,7 +63,7 @@ void TestPgSession::openingEndsWithinItsBound()
     q.setSql({"select 1 as n"});
     if (afterDroppedSession) {
         q.open();
-        endProgramSession(database);
+        database.endProgramSession();
         QVERIFY_THROWS_EXCEPTION(DbError, q.open());
         QVERIFY(!db::Database::isOpen());
     }
@@ -95,22 +85,22 @@ void TestPgSession::openingEndsWithinItsBound()
     QCOMPARE(q.fieldAsInteger(QStringLiteral("n")), 1);
 }
 
-// An answer that keeps coming past the deadline is cut there as a silent one
-// is; the server ends the statement itself, and the next statement works on
-// a new session.
+// An answer that keeps coming past the deadline (rows arriving faster than
+// the program takes them in, so bytes are waiting at every look) is cut there
+// as a silent one is; the server ends the statement itself, and the next
+// statement works on a new session.
 void TestPgSession::longAnswerIsCutAtTheDeadline()
 {
     TestDatabase database(QStringLiteral("QPSQL"));
-    database.setAlias(QStringLiteral("StatementTimeout"), 1);
+    auto relay = relayTheAlias(database, 1);
     db::Query q(QStringLiteral("Query1"));
-    // Rows for over a minute, in a stream that never pauses for long.
-    q.setSql({"select g, repeat('x', 200) as pad, pg_sleep(0.0005) as pause from generate_series(1, 150000) g"});
+    q.setSql({"select g, repeat('x', 100) as pad from generate_series(1, 3000000) g"});
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(errorOf<db::AnswerLost>([&] { q.open(); }), db::noAnswerText(1));
     QVERIFY2(waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(database.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid()"
-                                                             " and query like '%generate_series(1, 150000)%'"))
+                                                             " and query like '%generate_series(1, 3000000)%'"))
                                   .toInt(),
                               0, 20000);
     q.setSql({"select 1 as n"});

@@ -133,6 +133,18 @@ void checkVoucherKept(EntryForm* f)
     QCOMPARE(hintOf(f->panel(1)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
 }
 
+// Nothing of the voucher was written and it is still on the screen; saved
+// again, its `rows` are written.
+void checkKeptAndSavedAgain(FormsOnDatabase& screen, int rows)
+{
+    QCOMPARE(voucherRows(screen.database), 0);
+    checkVoucherKept(screen.f);
+    screen.log.clear();
+    pressSave(screen.f);
+    QCOMPARE(screen.log.texts(), QStringList());
+    QCOMPARE(voucherRows(screen.database), rows);
+}
+
 // The demo database on one server, changed by `prepare`, and a new voucher
 // started on it with its first account chosen.
 struct NewVoucherScreen : FormsOnDatabase {
@@ -540,14 +552,8 @@ void TestVoucherSave::silentServerMakesTheSaveGiveUp()
     QCOMPARE(screen.log.messages.size(), 1);
     const QString text = screen.log.texts().at(0);
     QVERIFY2(text.startsWith(db::noAnswerText(bound)) && text.contains(QStringLiteral("저장되지 않았습니다")), qPrintable(text));
-    checkVoucherKept(f);
     relay->thaw();
-    QCOMPARE(voucherRows(screen.database), 0);
-
-    screen.log.clear();
-    pressSave(f);
-    QCOMPARE(screen.log.texts(), QStringList());
-    QCOMPARE(voucherRows(screen.database), 2);
+    checkKeptAndSavedAgain(screen, 2);
 }
 
 // Another program holds the date's allotment, busy but not frozen, while the
@@ -569,13 +575,7 @@ void TestVoucherSave::lockWaitIsToldAsSuchWhateverTheStatementTimeout()
     screen.database.exec(QStringLiteral("rollback"));
     QVERIFY2(ms >= db::kLockWaitSeconds * 1000 - 50 && ms < db::kLockAnswerSeconds * 1000, qPrintable(QString::number(ms)));
     QCOMPARE(screen.log.texts(), QStringList{db::errorText(QStringLiteral("55P03"), QString())});
-    QCOMPARE(voucherRows(screen.database), 0);
-    checkVoucherKept(f);
-
-    screen.log.clear();
-    pressSave(f);
-    QCOMPARE(screen.log.texts(), QStringList());
-    QCOMPARE(voucherRows(screen.database), 2);
+    checkKeptAndSavedAgain(screen, 2);
 }
 
 void TestVoucherSave::endedSessionIsToldInOwnWords_data()
@@ -604,11 +604,7 @@ void TestVoucherSave::endedSessionIsToldInOwnWords()
         // the session inside its transaction.
         relay->freezeAfter(QByteArray("Z\0\0\0\x05T", 6), (kStatementTimeout + 2) * 1000);
     } else {
-        QCOMPARE(screen.database.scalar(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid))"
-                                                       " from pg_stat_activity where application_name = '%1'")
-                                            .arg(db::Database::session().applicationName))
-                     .toInt(),
-                 1);
+        screen.database.endProgramSession();
     }
     pressSave(f);
     QCOMPARE(screen.log.messages.size(), 1);
@@ -619,13 +615,7 @@ void TestVoucherSave::endedSessionIsToldInOwnWords()
              qPrintable(text));
     if (!frozenInTheSave)
         QCOMPARE(text, db::errorText(QStringLiteral("57P01"), QString()) + QStringLiteral("\n전표는 저장되지 않았습니다."));
-    QCOMPARE(voucherRows(screen.database), 0);
-    checkVoucherKept(f);
-
-    screen.log.clear();
-    pressSave(f);
-    QCOMPARE(screen.log.texts(), QStringList());
-    QCOMPARE(voucherRows(screen.database), 2);
+    checkKeptAndSavedAgain(screen, 2);
 }
 
 QTEST_MAIN(TestVoucherSave)

@@ -160,6 +160,15 @@ void TestDatabase::setAlias(const QString& key, const QVariant& value)
     db::Database::reset();
 }
 
+void TestDatabase::endProgramSession()
+{
+    const QVariant ended = scalar(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid))"
+                                                 " from pg_stat_activity where application_name = '%1'")
+                                      .arg(db::Database::session().applicationName));
+    if (ended.toInt() != 1)
+        throw DbError(QStringLiteral("the program's session was not found on the server"));
+}
+
 QString TestDatabase::schemaPath() const
 {
     return QStringLiteral(ZOV_SOURCE_DIR "/db/") +

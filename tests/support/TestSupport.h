@@ -67,6 +67,9 @@ public:
     const QString& configPath() const { return m_configPath; }
     // Sets one value of the alias file; the next statement opens a new session with it.
     void setAlias(const QString& key, const QVariant& value);
+    // Ends the program's PostgreSQL session from the fixture, as an
+    // administrator would; the program finds out at its next statement.
+    void endProgramSession();
 
     // A voucher row as the save writes it, for fixtures. Amount goes to Cr_Amt
     // on side "01" and to Dr_Amt on side "02".
