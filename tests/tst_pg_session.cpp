@@ -39,6 +39,7 @@ private slots:
     void openingEndsWithinItsBound();
     void longAnswerIsCutAtTheDeadline();
     void timeoutsLeaveNoThreadBehind();
+    void endingALostSessionEndsThatOneOnly();
 };
 
 void TestPgSession::openingEndsWithinItsBound_data()
@@ -128,6 +129,21 @@ void TestPgSession::timeoutsLeaveNoThreadBehind()
     }
     // A session's opening thread ends right after its open.
     QTRY_COMPARE(threadCount(), threads);
+}
+
+// A lost session is ended by its process id and its name together: the
+// process id alone may since belong to another session, which stays.
+void TestPgSession::endingALostSessionEndsThatOneOnly()
+{
+    TestDatabase database(QStringLiteral("QPSQL"));
+    const int other = database.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select 1 as n"});
+    q.open();
+    db::Database::endSession({other, db::Database::session().applicationName});
+    QCOMPARE(database.scalar(QStringLiteral("select pg_backend_pid()")).toInt(), other);
+    q.open();
+    QCOMPARE(q.fieldAsInteger(QStringLiteral("n")), 1);
 }
 
 QTEST_MAIN(TestPgSession)
