@@ -127,8 +127,8 @@ void TestPgSession::timeoutsLeaveNoThreadBehind()
         quick.open();
         QCOMPARE(quick.fieldAsInteger(QStringLiteral("n")), 1);
     }
-    // A session's opening thread ends right after its open.
-    QTRY_COMPARE(threadCount(), threads);
+    // A session's opening thread has ended by the time the session is open.
+    QCOMPARE(threadCount(), threads);
 }
 
 // A lost session is ended by its process id and its name together: the

@@ -58,7 +58,7 @@ QSqlDatabase openWithin(QSqlDatabase&& unopened, int seconds)
     unopened.driver()->moveToThread(nullptr);
     opening->connection = unopened;
     unopened = QSqlDatabase();
-    std::thread([opening] {
+    std::thread opener([opening] {
         opening->connection.open();
         QSqlDatabase unclaimed;
         {
@@ -70,7 +70,7 @@ QSqlDatabase openWithin(QSqlDatabase&& unopened, int seconds)
         opening->finishedChanged.notify_all();
         // Closed here, outside the lock: nobody waits for it any more.
         unclaimed.close();
-    }).detach();
+    });
 
     opening->waitUntil(deadline);
     QSqlDatabase opened;
@@ -79,10 +79,14 @@ QSqlDatabase openWithin(QSqlDatabase&& unopened, int seconds)
         if (!opening->finished) {
             opening->leftBehind = true;
             behind = opening;
+            opener.detach();
             throw AnswerLost(noAnswerText(seconds));
         }
         std::swap(opened, opening->connection);
     }
+    // Ended here, so that no thread of an open that finished outlives it
+    // (and none runs on while the program ends).
+    opener.join();
     opened.driver()->moveToThread(QThread::currentThread());
     return opened;
 }
