@@ -37,6 +37,7 @@ private slots:
     void cleanup() { db::Database::reset(); }
     void openingEndsWithinItsBound_data();
     void openingEndsWithinItsBound();
+    void connectionLostWhileOpeningSaysSo();
     void longAnswerIsCutAtTheDeadline();
     void timeoutsLeaveNoThreadBehind();
     void endingALostSessionEndsThatOneOnly();
@@ -82,6 +83,22 @@ void TestPgSession::openingEndsWithinItsBound()
         QVERIFY2(threadCount() <= threads + 1, "more than one open is under way");
     }
     relay->thaw();
+    q.open();
+    QCOMPARE(q.fieldAsInteger(QStringLiteral("n")), 1);
+}
+
+// The connection is lost right after the login, while Qt's driver runs its
+// own start-up statements: the operator hears that the connection was lost,
+// and the next statement opens a session.
+void TestPgSession::connectionLostWhileOpeningSaysSo()
+{
+    TestDatabase database(QStringLiteral("QPSQL"));
+    auto relay = relayTheAlias(database, 2);
+    relay->cutAt(kReadyAfterLogin, TcpRelay::Cut::AfterServerBytes);
+    db::Query q(QStringLiteral("Query1"));
+    q.setSql({"select 1 as n"});
+    QCOMPARE(errorOf([&] { q.open(); }), db::connectionLostText());
+    QVERIFY(relay->hasCut());
     q.open();
     QCOMPARE(q.fieldAsInteger(QStringLiteral("n")), 1);
 }

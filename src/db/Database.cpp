@@ -128,8 +128,12 @@ QSqlDatabase openConnection()
     // The password is not kept beyond the open connection.
     password.fill(QLatin1Char(' '));
     d.setPassword(QString());
-    if (!d.isOpen())
-        throw DbError(errorText(d.lastError()));
+    if (!d.isOpen()) {
+        // Qt's PostgreSQL driver gives no reason when the connection is lost
+        // during its own statements after the login.
+        const QSqlError error = d.lastError();
+        throw DbError(error.text().trimmed().isEmpty() ? connectionLostText() : errorText(error));
+    }
     try {
         prepared::adopt(d);
     } catch (const DbError&) {
