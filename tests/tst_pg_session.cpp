@@ -29,11 +29,7 @@ int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList
 class TestPgSession : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (!drivers().contains(QStringLiteral("QPSQL")))
-            QSKIP("needs the PostgreSQL test server");
-    }
+    void init() { SKIP_WITHOUT_POSTGRES(); }
     void cleanup() { db::Database::reset(); }
     void openingEndsWithinItsBound_data();
     void openingEndsWithinItsBound();
