@@ -133,6 +133,15 @@ void checkVoucherKept(EntryForm* f)
     QCOMPARE(hintOf(f->panel(1)->dr(Field::Ac_ZovName)), QStringLiteral("40201001000"));
 }
 
+// The alias reached through a new relay with `statementTimeout`, and the
+// program's session opened through it: the date's list is shown again.
+std::unique_ptr<TcpRelay> openSessionThroughRelay(FormsOnDatabase& screen, int statementTimeout)
+{
+    auto relay = relayTheAlias(screen.database, statementTimeout);
+    screen.f->pQuery();
+    return relay;
+}
+
 // Nothing of the voucher was written and it is still on the screen; saved
 // again, its `rows` are written.
 void checkKeptAndSavedAgain(FormsOnDatabase& screen, int rows)
@@ -474,9 +483,7 @@ void TestVoucherSave::lostCommitAnswerIsSettled()
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
     fillLine(f, 2, QStringLiteral("300"));
-    auto relay = relayTheAlias(screen.database, statementTimeout);
-    // The list of the date is shown again: the program's session is open.
-    f->pQuery();
+    auto relay = openSessionThroughRelay(screen, statementTimeout);
     QCOMPARE(screen.log.texts(), QStringList());
     // The session sends the COMMIT's text (NUL-ended) with its first save.
     relay->cutAt(QByteArray("COMMIT", 7), cut, !reachable);
@@ -536,9 +543,7 @@ void TestVoucherSave::silentServerMakesTheSaveGiveUp()
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
-    auto relay = relayTheAlias(screen.database, kStatementTimeout);
-    // The list of the date is shown again: the program's session is open.
-    f->pQuery();
+    auto relay = openSessionThroughRelay(screen, kStatementTimeout);
     QCOMPARE(screen.log.texts(), QStringList());
     // Frozen for longer than any bound the program should keep; a program
     // that waits on regardless would save once it thaws.
@@ -596,8 +601,7 @@ void TestVoucherSave::endedSessionIsToldInOwnWords()
     NewVoucherScreen screen(QStringLiteral("QPSQL"));
     EntryForm* f = screen.f;
     fillLine(f, 1, QStringLiteral("700"));
-    auto relay = relayTheAlias(screen.database, kStatementTimeout);
-    f->pQuery();
+    auto relay = openSessionThroughRelay(screen, kStatementTimeout);
     QCOMPARE(screen.log.texts(), QStringList());
     if (frozenInTheSave) {
         // Frozen once the allotment is held: the server's answer that leaves
