@@ -106,8 +106,8 @@ Binding<Sqlite>& sqliteBinding()
     return b;
 }
 
-// Finds the functions with `find` unless they were found from this very
-// driver file already.
+// Finds the functions with `findAll`, unless they were found from this very
+// driver file already: then they stay as they are.
 template <typename Api, typename FindAll>
 QString bind(Binding<Api>& binding, const QSqlDriver& driver, FindAll findAll)
 {

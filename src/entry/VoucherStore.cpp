@@ -148,8 +148,9 @@ QString saveNewVoucher(db::Query& queryMax, db::Query& querySql, const NewVouche
                                          "않았으니 다시 저장하세요.\n(%1)")
                               .arg(e.message()));
     } catch (const DbError& e) {
-        // The server ended the session before the COMMIT: its transaction,
-        // and every row of the voucher, went with it.
+        // A definite failure with the session gone (the server ended it, or
+        // it was lost before anything went out): the transaction, and every
+        // row of the voucher, went with it.
         if (!db::Database::isOpen())
             throw DbError(e.message() + QStringLiteral("\n전표는 저장되지 않았습니다."));
         throw;
