@@ -13,6 +13,7 @@
 #include <climits>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace db::pg {
@@ -167,16 +168,32 @@ bool waitForSocket(PGconn* pg, short events, const QDeadlineTimer& deadline)
     }
 }
 
-// The server did not answer in time: the socket is closed under libpq, which
-// sees the session as lost, so the driver's connection is reopened at the
-// next statement. No cancel is sent: a server or network that swallowed the
-// statement swallows that too, and the server ends the statement itself
-// (statement_timeout), or as soon as it writes to the closed socket.
+// The server did not answer in time: the connection is reset under libpq,
+// which sees the session as lost, so the driver's connection is reopened at
+// the next statement. A reset, not a shutdown: a server still sending the
+// rest of a long answer must fail at once, not wait for room in a socket that
+// nobody reads any more. libpq keeps the descriptor's number until it closes
+// the session, now on a socket whose other end is gone (it reads the end of
+// the connection there), so no other file takes that number. No cancel is
+// sent: a server or network that swallowed the statement swallows that too;
+// the server ends the statement itself (statement_timeout), or as soon as it
+// writes to the reset connection.
 void dropSession(PGconn* pg)
 {
     const auto& api = client::pq();
-    ::shutdown(api.PQsocket(pg), SHUT_RDWR);
-    // Reads on to the end the shutdown made.
+    const int socket = api.PQsocket(pg);
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    int ended[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ended) == 0) {
+        ::close(ended[1]);
+        if (::dup2(ended[0], socket) < 0)
+            ::shutdown(socket, SHUT_RDWR);
+        ::close(ended[0]);
+    } else {
+        ::shutdown(socket, SHUT_RDWR);
+    }
+    // libpq finds the session gone at its next read.
     for (int i = 0; i < 1000 && api.PQstatus(pg) != CONNECTION_BAD; ++i)
         api.PQconsumeInput(pg);
 }
