@@ -81,6 +81,11 @@ void TestPgSession::openingEndsWithinItsBound()
     relay->thaw();
     q.open();
     QCOMPARE(q.fieldAsInteger(QStringLiteral("n")), 1);
+    // The open left behind closed its session once the server answered: the
+    // program has one session on the server, the one it uses.
+    QTRY_COMPARE(database.rows(QStringLiteral("select application_name from pg_stat_activity"
+                                              " where application_name like 'tst_pg_session-%'")),
+                 QList<QStringList>{{db::Database::session().applicationName}});
 }
 
 // The connection is lost right after the login, while Qt's driver runs its
