@@ -80,6 +80,7 @@ QSqlDatabase openConnection()
     }
     d.setUserName(user);
     d.setPassword(password);
+    currentStatementTimeout() = c.statementTimeout;
 
     if (c.driver == QLatin1String("QSQLITE")) {
         currentDialect() = Dialect::SQLite;
@@ -118,10 +119,9 @@ QSqlDatabase openConnection()
                                 .arg(currentSession().applicationName)
                                 .arg(kLockWaitSeconds)
                                 .arg(c.statementTimeout)
-                                .arg(std::max(c.statementTimeout, kLockAnswerSeconds) + 1));
+                                .arg(Database::answerSeconds(true) + 1));
     }
-    currentStatementTimeout() = c.statementTimeout;
-    if (c.driver == QLatin1String("QSQLITE"))
+    if (currentDialect() == Dialect::SQLite)
         d.open();
     else
         d = openWithin(std::move(d), kConnectTimeoutSeconds + c.statementTimeout);

@@ -131,6 +131,10 @@ Result takeResult(PGconn* pg, PGresult* res)
 
 // ---- waiting for the server, bounded --------------------------------------------
 
+// The answer to statements on the open session was lost: the server may or
+// may not have run them, and may still keep the session.
+AnswerLost answerLost(const QString& reason) { return AnswerLost(reason, Database::session()); }
+
 // How long the server's answer may take, from now: StatementTimeout, or for
 // a statement that may wait for another program's write that wait too.
 class AnswerWait {
@@ -141,7 +145,7 @@ public:
     }
     const QDeadlineTimer& deadline() const { return m_deadline; }
     // The failure of a statement whose answer did not come in time.
-    AnswerLost timedOut() const { return AnswerLost(noAnswerText(m_seconds), Database::session()); }
+    AnswerLost timedOut() const { return answerLost(noAnswerText(m_seconds)); }
 
 private:
     int m_seconds;
@@ -262,10 +266,10 @@ Result exchangeAtOnce(PGconn* pg, bool mayWaitForWriters, SendCommand sendComman
     if (!refused && api.PQstatus(pg) == CONNECTION_BAD) {
         const QString reason = errorOf(pg, answer);
         api.PQclear(answer);
-        throw AnswerLost(reason, Database::session());
+        throw answerLost(reason);
     }
     if (!answer)
-        throw AnswerLost(errorOf(pg, nullptr), Database::session());
+        throw answerLost(errorOf(pg, nullptr));
     return takeResult(pg, answer);
 }
 
@@ -439,7 +443,7 @@ Result Pipeline::finish(PGconn* pg)
         throw DbError(failure);
     if (timedOut)
         throw wait.timedOut();
-    throw AnswerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure, Database::session());
+    throw answerLost(failure.isEmpty() ? errorOf(pg, nullptr) : failure);
 }
 
 } // namespace db::pg
